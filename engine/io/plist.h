@@ -11,6 +11,8 @@
 namespace engine {
 
 class PlistValue;
+/// Deepest nesting of arrays and dictionaries a parsed document may have.
+inline constexpr int kPlistMaxDepth = 256;
 using PlistArray = std::vector<PlistValue>;
 using PlistDict = std::map<std::string, PlistValue>;
 using PlistData = std::vector<uint8_t>;
@@ -60,13 +62,17 @@ public:
 
     const Storage& storage() const { return v_; }
 
+    /// Same kind and same contents, recursively.
+    bool operator==(const PlistValue& other) const { return v_ == other.v_; }
+
 private:
     Storage v_;
 };
 
 /// Parses an XML plist document; nullopt (and a diagnostic naming `what`) when it is not one.
 std::optional<PlistValue> parsePlist(const std::string& xml, const std::string& what = "plist");
-/// Reads a plist file; nullopt when it is missing or unreadable.
+/// Reads a plist file; nullopt when it is missing or unreadable. A relative name is looked up
+/// through FileUtils' search paths first. Nesting deeper than kPlistMaxDepth is refused.
 std::optional<PlistValue> readPlistFile(const std::string& path);
 /// The XML document for a value (root element <plist version="1.0">).
 std::string serializePlist(const PlistValue& root);
