@@ -31,8 +31,8 @@ struct AudioCall {
         MusicVolume,       ///< value (as clamped)
         EffectsVolume,     ///< value (as clamped)
     };
-    Kind kind;
-    std::string file;
+    Kind kind = Kind::Effect;
+    std::string file{};
     bool loop = false;
     unsigned id = 0;
     float value = 0.0f;

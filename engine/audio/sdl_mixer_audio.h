@@ -21,7 +21,7 @@ struct SdlMixerAudioDef {
     int chunkSize = 1024;      ///< samples per mixing buffer
     int mixChannels = 16;      ///< effect channels to start with; more are added when all are busy
     int maxMixChannels = 256;  ///< beyond this many busy channels a new effect plays nothing
-    AudioPathResolver resolve; ///< file name -> full path ("" = missing); empty means identity
+    AudioPathResolver resolve{}; ///< file name -> full path ("" = missing); empty means identity
 };
 
 /// Only one may be open at a time; a second one made while the first lives stays silent.
