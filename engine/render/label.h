@@ -1,0 +1,77 @@
+// A line or block of text in a system font, laid out by pango: line breaks, alignment, colour,
+// outline, a fixed box. Arabic and other right-to-left scripts are shaped and drawn right to left.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label;
+using LabelPtr = std::shared_ptr<Label>;
+
+class Label : public Node {
+public:
+    /// Empty text, anchor (0.5, 0.5).
+    Label();
+
+    /// `text` (UTF-8, '\n' breaks lines) in the font family `fontName` at `fontSize` points; a box of
+    /// `dimensions` (0 x 0: fit the text) with the given alignment. Never null.
+    static LabelPtr createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                         Size dimensions = {}, TextHAlignment hAlign = TextHAlignment::LEFT,
+                                         TextVAlignment vAlign = TextVAlignment::TOP);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setSystemFontName(const std::string& name);
+    const std::string& getSystemFontName() const { return fontName_; }
+    /// Points.
+    void setSystemFontSize(float size);
+    float getSystemFontSize() const { return fontSize_; }
+    /// Box the text is wrapped and aligned in; 0 x 0 fits the box to the text.
+    void setDimensions(float width, float height);
+    Size getDimensions() const { return dimensions_; }
+    void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h);
+    void setVerticalAlignment(TextVAlignment v);
+    TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+    TextVAlignment getVerticalAlignment() const { return vAlign_; }
+    /// Colour of the letters (white by default); the node colour still multiplies it.
+    void setTextColor(Color4B c);
+    Color4B getTextColor() const { return textColor_; }
+    /// Draws an outline `width` points wide around the letters.
+    void enableOutline(Color4B color, int width = 1);
+    void disableOutline();
+
+    /// The rendered text as a picture (null for empty text).
+    TexturePtr getRenderedTexture();
+
+    void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
+    const char* typeName() const override { return "Label"; }
+
+    /// The fontconfig family list a font name is drawn with (rounded face for the game's title font,
+    /// with Arabic-capable fallbacks).
+    static std::string familiesFor(const std::string& fontName);
+
+private:
+    void relayout();
+
+    std::string text_, fontName_;
+    float fontSize_ = 12;
+    Size dimensions_;
+    TextHAlignment hAlign_ = TextHAlignment::LEFT;
+    TextVAlignment vAlign_ = TextVAlignment::TOP;
+    Color4B textColor_{255, 255, 255, 255};
+    Color4B outlineColor_{0, 0, 0, 255};
+    int outlineWidth_ = 0;
+    TexturePtr rendered_;
+};
+
+}  // namespace engine

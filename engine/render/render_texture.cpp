@@ -1,0 +1,79 @@
+#include "engine/render/render_texture.h"
+
+#include <algorithm>
+
+#include "engine/io/diagnostics.h"
+
+namespace engine {
+
+namespace {
+
+// Keeps a bad size from asking cairo for an impossible surface.
+constexpr int kMaxSide = 16384;
+
+uint8_t unit(float v) { return uint8_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.f, 0.f, 1.f) * 255)); }
+
+}  // namespace
+
+RenderTexture::RenderTexture(int width, int height)
+    : width_(std::clamp(width, 0, kMaxSide)), height_(std::clamp(height, 0, kMaxSide)) {
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize({float(width_), float(height_)});
+    if (width_ > 0 && height_ > 0) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            texture_ = std::make_shared<Texture>(s);
+            renderer_ = std::make_unique<Renderer>(s);
+        } else {
+            diag::report("canvas", "cannot make a canvas of that size");
+            cairo_surface_destroy(s);
+            width_ = height_ = 0;
+            setContentSize({});
+        }
+    }
+}
+
+RenderTexturePtr RenderTexture::create(int width, int height) { return makeNode<RenderTexture>(width, height); }
+
+void RenderTexture::begin() {}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) { clear(r, g, b, a); }
+
+void RenderTexture::drawNode(Node& node) {
+    if (!renderer_ || &node == this) return;
+    node.visit(*renderer_, AffineTransform::identity());
+    texture_->markModified();
+}
+
+void RenderTexture::end() {
+    if (!renderer_) return;
+    renderer_->flush();
+    texture_->markModified();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    if (!renderer_) return;
+    renderer_->clear({unit(r), unit(g), unit(b), unit(a)});
+    texture_->markModified();
+}
+
+Image RenderTexture::newImage() const {
+    if (!texture_) return {};
+    return Image::fromSurface(texture_->surface());
+}
+
+bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
+    if (!texture_) {
+        diag::report(path, "cannot save an empty canvas");
+        return false;
+    }
+    return newImage().saveToFile(path, withAlpha);
+}
+
+void RenderTexture::draw(Renderer& r, const AffineTransform& nodeToWorld) {
+    if (!texture_) return;
+    r.drawTexture(*texture_, Rect(0, 0, float(width_), float(height_)), nodeToWorld, getOpacity(), getColor(),
+                  blend_);
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#include "engine/render/renderer.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool near(float v, float w) { return std::fabs(v - w) < 1e-4f; }
+bool integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+cairo_matrix_t toCairo(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+}  // namespace
+
+cairo_operator_t toCairoOperator(BlendFunc f) {
+    using namespace blend;
+    if (f.src == ZERO && f.dst == ONE_MINUS_SRC_ALPHA) return CAIRO_OPERATOR_DEST_OUT;
+    if (f.dst == ONE && (f.src == ONE || f.src == SRC_ALPHA)) return CAIRO_OPERATOR_ADD;
+    if (f.src == DST_COLOR && (f.dst == ZERO || f.dst == ONE_MINUS_SRC_ALPHA)) return CAIRO_OPERATOR_MULTIPLY;
+    if (f.src == ONE && f.dst == ONE_MINUS_SRC_COLOR) return CAIRO_OPERATOR_SCREEN;
+    return CAIRO_OPERATOR_OVER;
+}
+
+Renderer::Renderer(int width, int height, float scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    const int pw = std::max(1, int(std::lround(std::max(0, width) * scale)));
+    const int ph = std::max(1, int(std::lround(std::max(0, height) * scale)));
+    push(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), scale, true);
+}
+
+Renderer::Renderer(cairo_surface_t* target) { push(cairo_surface_reference(target), 1.f, true); }
+
+Renderer::~Renderer() {
+    for (auto& t : targets_) {
+        cairo_destroy(t.cr);
+        if (t.owned) cairo_surface_destroy(t.surface);
+    }
+}
+
+void Renderer::push(cairo_surface_t* s, float scale, bool owned) {
+    cairo_t* cr = cairo_create(s);
+    targets_.push_back({s, cr, scale, owned});
+}
+
+int Renderer::pixelWidth() const { return cairo_image_surface_get_width(target()); }
+int Renderer::pixelHeight() const { return cairo_image_surface_get_height(target()); }
+
+void Renderer::pushTarget(cairo_surface_t* surface, float scale) {
+    if (!surface) return;
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    push(cairo_surface_reference(surface), scale, true);
+}
+
+void Renderer::popTarget() {
+    if (targets_.size() <= 1) return;
+    Target t = targets_.back();
+    targets_.pop_back();
+    cairo_destroy(t.cr);
+    cairo_surface_flush(t.surface);
+    if (t.owned) cairo_surface_destroy(t.surface);
+}
+
+AffineTransform Renderer::worldToDevice() const {
+    const float s = scale();
+    return {s, 0, 0, -s, 0, float(pixelHeight())};
+}
+
+void Renderer::clear(Color4B c) {
+    cairo_t* cr = context();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
+                           Color3B tint, BlendFunc blend) {
+    if (tex.surface() == target()) return;  // a canvas cannot be drawn into itself
+    drawSurface(tex.tinted(tint), src, nodeToWorld, opacity, blend);
+}
+
+void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
+                           uint8_t opacity, BlendFunc blend) {
+    if (!surface || surface == target() || opacity == 0) return;
+    const float tw = float(cairo_image_surface_get_width(surface));
+    const float th = float(cairo_image_surface_get_height(surface));
+    // Keep the source rectangle inside the picture.
+    const float x0 = std::clamp(src.getMinX(), 0.f, tw), x1 = std::clamp(src.getMaxX(), 0.f, tw);
+    const float y0 = std::clamp(src.getMinY(), 0.f, th), y1 = std::clamp(src.getMaxY(), 0.f, th);
+    if (!(x1 > x0) || !(y1 > y0)) return;
+
+    // Picture pixels (y down) -> node points (y up) -> world -> target pixels.
+    const AffineTransform pictureToNode{1, 0, 0, -1, -src.getMinX(), src.getMinY() + src.size.height};
+    const AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+
+    cairo_t* cr = context();
+    cairo_save(cr);
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(surface);
+    const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
+                         integral(m.ty);
+    cairo_pattern_set_filter(pat, aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pat);
+    cairo_set_operator(cr, toCairoOperator(blend));
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    if (opacity == 255) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, opacity / 255.0);
+    }
+    cairo_pattern_destroy(pat);
+    cairo_restore(cr);
+}
+
+void Renderer::fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity,
+                        BlendFunc blend) {
+    const double alpha = color.a / 255.0 * opacity / 255.0;
+    if (alpha <= 0 || !(r.size.width > 0) || !(r.size.height > 0)) return;
+    const AffineTransform m = worldToDevice().after(nodeToWorld);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
+    cairo_t* cr = context();
+    cairo_save(cr);
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, alpha);
+    cairo_set_operator(cr, toCairoOperator(blend));
+    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Renderer::flush() { cairo_surface_flush(target()); }
+
+Image Renderer::readPixels() {
+    flush();
+    return Image::fromSurface(target());
+}
+
+}  // namespace engine

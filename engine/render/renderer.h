@@ -1,0 +1,79 @@
+// Draws pictures into a cairo image surface: the screen frame or a canvas. World coordinates are
+// points with y up from the bottom-left; the target's pixels run y down from the top-left.
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/blend_func.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Renderer {
+public:
+    /// Owns a transparent ARGB frame of `width` x `height` points at `scale` pixels per point (default 1:1).
+    Renderer(int width, int height, float scale = 1.f);
+    /// Draws into `target` (an ARGB32 image surface, not owned, must outlive the renderer), one pixel per point.
+    explicit Renderer(cairo_surface_t* target);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The surface drawing goes to now (the frame unless a target is pushed).
+    cairo_surface_t* target() const { return targets_.back().surface; }
+    /// The frame this renderer was made with.
+    cairo_surface_t* frame() const { return targets_.front().surface; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+    /// Pixels per point of the current target.
+    float scale() const { return targets_.back().scale; }
+
+    /// Sends drawing to `surface` (not owned) at `scale` pixels per point until popTarget().
+    void pushTarget(cairo_surface_t* surface, float scale = 1.f);
+    /// Back to the previous target; the frame itself is never popped.
+    void popTarget();
+
+    /// Fills the whole target with `c` (straight alpha), replacing what was there.
+    void clear(Color4B c = {});
+
+    /// Draws the `src` rectangle of `tex` (pixels, from its top-left) as the node-space rectangle
+    /// (0, 0, src width, src height), placed by `nodeToWorld`; `opacity` 0-255 scales it, `tint`
+    /// multiplies its RGB.
+    void drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity = 255,
+                     Color3B tint = {}, BlendFunc blend = BlendFunc::normal());
+    /// Same with a raw ARGB32 surface, untinted.
+    void drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
+                     BlendFunc blend);
+    /// Fills the node-space rectangle `r` with `color` (straight alpha) scaled by `opacity`.
+    void fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity = 255,
+                  BlendFunc blend = BlendFunc::normal());
+
+    /// World points -> target pixels, for the current target.
+    AffineTransform worldToDevice() const;
+    /// The cairo context of the current target, for drawing the engine does not cover.
+    cairo_t* context() const { return targets_.back().cr; }
+
+    /// Finishes pending drawing so the target's pixels can be read.
+    void flush();
+    /// The current target's pixels.
+    Image readPixels();
+
+private:
+    struct Target {
+        cairo_surface_t* surface;
+        cairo_t* cr;
+        float scale;
+        bool owned;
+    };
+    void push(cairo_surface_t* s, float scale, bool owned);
+    std::vector<Target> targets_;
+};
+
+/// The cairo operator for a blend function: erase is DEST_OUT, additive is ADD, the rest is OVER.
+cairo_operator_t toCairoOperator(BlendFunc f);
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include "engine/render/texture.h"
+
+#include <cstring>
+
+#include "engine/io/diagnostics.h"
+
+namespace engine {
+
+namespace {
+
+// A handful of tints per picture is the most the game uses at once (colour panels).
+constexpr size_t kMaxTints = 4;
+
+cairo_surface_t* toArgb(cairo_surface_t* s) {
+    if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) return s;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
+                                                      cairo_image_surface_get_height(s));
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+}  // namespace
+
+Texture::Texture(cairo_surface_t* surface) : surface_(surface) {
+    width_ = cairo_image_surface_get_width(surface_);
+    height_ = cairo_image_surface_get_height(surface_);
+}
+
+Texture::~Texture() {
+    for (auto& t : tints_) cairo_surface_destroy(t.surface);
+    cairo_surface_destroy(surface_);
+}
+
+TexturePtr Texture::loadPng(const std::string& path) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    const cairo_status_t st = cairo_surface_status(s);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        diag::report(path, std::string("cannot load picture: ") + cairo_status_to_string(st));
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    if (cairo_image_surface_get_width(s) <= 0 || cairo_image_surface_get_height(s) <= 0) {
+        diag::report(path, "picture has no pixels");
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<Texture>(toArgb(s));
+}
+
+TexturePtr Texture::fromRGBA(int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+            const uint32_t a = p[3];
+            const uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return std::make_shared<Texture>(s);
+}
+
+TexturePtr Texture::solid(int width, int height, Color4B c) {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::vector<uint8_t> px(size_t(width) * height * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r; px[i + 1] = c.g; px[i + 2] = c.b; px[i + 3] = c.a;
+    }
+    return fromRGBA(width, height, px);
+}
+
+Color4B Texture::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const uint32_t v =
+        reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(surface_))[x];
+    const uint32_t a = v >> 24;
+    if (a == 0) return {};
+    auto un = [a](uint32_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+    return {un((v >> 16) & 255), un((v >> 8) & 255), un(v & 255), uint8_t(a)};
+}
+
+cairo_surface_t* Texture::tinted(Color3B tint) const {
+    if (tint == Color3B{}) return surface_;
+    for (auto& t : tints_)
+        if (t.color == tint && t.version == version_) return t.surface;
+    // Drop a stale or the oldest copy.
+    for (auto it = tints_.begin(); it != tints_.end();) {
+        if (it->version != version_ || it->color == tint) {
+            cairo_surface_destroy(it->surface);
+            it = tints_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (tints_.size() >= kMaxTints) {
+        cairo_surface_destroy(tints_.front().surface);
+        tints_.erase(tints_.begin());
+    }
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    cairo_surface_flush(surface_);
+    cairo_surface_flush(out);
+    const int sstride = cairo_image_surface_get_stride(surface_), dstride = cairo_image_surface_get_stride(out);
+    const unsigned char* src = cairo_image_surface_get_data(surface_);
+    unsigned char* dst = cairo_image_surface_get_data(out);
+    // Multiplying premultiplied RGB by a factor <= 1 keeps it premultiplied.
+    for (int y = 0; y < height_; ++y) {
+        auto* s = reinterpret_cast<const uint32_t*>(src + size_t(y) * sstride);
+        auto* d = reinterpret_cast<uint32_t*>(dst + size_t(y) * dstride);
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t v = s[x];
+            const uint32_t r = (((v >> 16) & 255) * tint.r + 127) / 255;
+            const uint32_t g = (((v >> 8) & 255) * tint.g + 127) / 255;
+            const uint32_t b = ((v & 255) * tint.b + 127) / 255;
+            d[x] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    tints_.push_back({tint, version_, out});
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// A picture in memory: a premultiplied ARGB cairo image surface with its size in pixels.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Texture;
+using TexturePtr = std::shared_ptr<Texture>;
+
+class Texture {
+public:
+    /// Takes over one reference to `surface` (which must be an ARGB32 image surface).
+    explicit Texture(cairo_surface_t* surface);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// Decodes a PNG file; null (and a diagnostic) when it is missing or corrupt.
+    static TexturePtr loadPng(const std::string& path);
+    /// From straight-alpha RGBA bytes, rows top-down (width * height * 4 bytes); null on a size mismatch.
+    static TexturePtr fromRGBA(int width, int height, const std::vector<uint8_t>& rgba);
+    /// A picture of one colour, for tests and placeholders.
+    static TexturePtr solid(int width, int height, Color4B color);
+
+    /// Size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Size in points (one pixel per point).
+    Size getContentSize() const { return {float(width_), float(height_)}; }
+
+    cairo_surface_t* surface() const { return surface_; }
+    /// Straight-alpha colour of pixel (x, y), counted from the top-left; transparent outside.
+    Color4B pixelAt(int x, int y) const;
+
+    /// Call after drawing into the surface so cached tinted copies are rebuilt.
+    void markModified() { ++version_; }
+    uint64_t version() const { return version_; }
+
+    /// The picture with its RGB multiplied by `tint` (cached per colour); the plain surface for white.
+    cairo_surface_t* tinted(Color3B tint) const;
+
+private:
+    struct TintEntry {
+        Color3B color;
+        uint64_t version;
+        cairo_surface_t* surface;
+    };
+    cairo_surface_t* surface_;
+    int width_ = 0, height_ = 0;
+    uint64_t version_ = 0;
+    mutable std::vector<TintEntry> tints_;
+};
+
+}  // namespace engine
