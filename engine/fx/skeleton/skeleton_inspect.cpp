@@ -1,0 +1,50 @@
+#include "engine/fx/skeleton/skeleton_inspect.h"
+
+#include "engine/fx/skeleton/atlas.h"
+#include "engine/fx/skeleton/skeleton_data.h"
+
+namespace engine {
+
+nlohmann::ordered_json inspectSkeletonFile(const std::string& path) {
+    nlohmann::ordered_json out = {{"kind", "skeleton"}};
+    std::string why;
+    const auto data = loadSkeletonFile(path, 1, &why);
+    if (!data) {
+        out["error"] = why;
+        return out;
+    }
+    out["version"] = data->version;
+    auto names = [](const auto& items) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& i : items) list.push_back(i.name);
+        return list;
+    };
+    out["bones"] = names(data->bones);
+    out["slots"] = names(data->slots);
+    out["skins"] = names(data->skins);
+    nlohmann::ordered_json anims = nlohmann::ordered_json::object();
+    for (const Animation& a : data->animations)
+        if (!anims.contains(a.name)) anims[a.name] = a.duration;
+    out["animations"] = std::move(anims);
+    return out;
+}
+
+nlohmann::ordered_json inspectAtlasFile(const std::string& path) {
+    nlohmann::ordered_json out = {{"kind", "atlas"}};
+    std::string why;
+    const auto atlas = loadAtlasFile(path, &why);
+    if (!atlas) {
+        out["error"] = why;
+        return out;
+    }
+    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+    for (const AtlasPage& p : atlas->pages) pages.push_back(p.name);
+    nlohmann::ordered_json regions = nlohmann::ordered_json::object();
+    for (const AtlasRegion& r : atlas->regions)
+        if (!regions.contains(r.name)) regions[r.name] = {r.x, r.y, r.width, r.height, r.rotated()};
+    out["pages"] = std::move(pages);
+    out["regions"] = std::move(regions);
+    return out;
+}
+
+}  // namespace engine
