@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/io/diagnostics.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -143,6 +144,7 @@ TexturePtr Label::getRenderedTexture() { return rendered_; }
 
 void Label::relayout() {
     rendered_.reset();
+    missingGlyphs_ = 0;
     if (text_.empty() || fontSize_ <= 0) {
         setContentSize(dimensions_.width > 0 && dimensions_.height > 0 ? dimensions_ : Size{});
         return;
@@ -151,6 +153,9 @@ void Label::relayout() {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* mcr = cairo_create(scratch);
     PangoLayout* layout = makeLayout(mcr, text_, fontName_, fontSize_, dimensions_, hAlign_);
+    missingGlyphs_ = pango_layout_get_unknown_glyphs_count(layout);
+    if (missingGlyphs_ > 0)
+        diag::report("label \"" + text_ + "\"", "no installed font has some of its characters");
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     const float pad = float(outlineWidth_);

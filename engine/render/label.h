@@ -52,6 +52,8 @@ public:
 
     /// The rendered text as a picture (null for empty text).
     TexturePtr getRenderedTexture();
+    /// Characters no installed font could draw (shown as boxes); 0 when every one has a glyph.
+    int getMissingGlyphCount() const { return missingGlyphs_; }
 
     void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
     const char* typeName() const override { return "Label"; }
@@ -71,6 +73,7 @@ private:
     Color4B textColor_{255, 255, 255, 255};
     Color4B outlineColor_{0, 0, 0, 255};
     int outlineWidth_ = 0;
+    int missingGlyphs_ = 0;
     TexturePtr rendered_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/layer.h"
+
 namespace engine {
 
 namespace {
@@ -10,6 +12,18 @@ bool near(float v, float w) { return std::fabs(v - w) < 1e-4f; }
 bool integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
 cairo_matrix_t toCairo(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+// Core leaves the painting of colour layers to us; installed once the first renderer exists.
+void installLayerColorDrawing() {
+    static const bool installed = [] {
+        LayerColor::setDrawFunction([](Renderer& r, const LayerColor& layer, const AffineTransform& nodeToWorld) {
+            const Size s = layer.getContentSize();
+            r.fillRect(Rect(0, 0, s.width, s.height), nodeToWorld, layer.getFill());
+        });
+        return true;
+    }();
+    (void)installed;
+}
 
 }  // namespace
 
@@ -23,13 +37,17 @@ cairo_operator_t toCairoOperator(BlendFunc f) {
 }
 
 Renderer::Renderer(int width, int height, float scale) {
+    installLayerColorDrawing();
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     const int pw = std::max(1, int(std::lround(std::max(0, width) * scale)));
     const int ph = std::max(1, int(std::lround(std::max(0, height) * scale)));
     push(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), scale, true);
 }
 
-Renderer::Renderer(cairo_surface_t* target) { push(cairo_surface_reference(target), 1.f, true); }
+Renderer::Renderer(cairo_surface_t* target) {
+    installLayerColorDrawing();
+    push(cairo_surface_reference(target), 1.f, true);
+}
 
 Renderer::~Renderer() {
     for (auto& t : targets_) {

@@ -1,0 +1,63 @@
+// Small fixtures shared by the renderer tests.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+
+namespace render_test {
+
+inline bool isColor(engine::Color4B p, engine::Color4B want, int tol = 12) {
+    auto close = [tol](int a, int b) { return a - b <= tol && b - a <= tol; };
+    return close(p.r, want.r) && close(p.g, want.g) && close(p.b, want.b) && close(p.a, want.a);
+}
+
+inline constexpr engine::Color4B kRed{255, 0, 0, 255};
+inline constexpr engine::Color4B kBlue{0, 0, 255, 255};
+inline constexpr engine::Color4B kClear{0, 0, 0, 0};
+
+/// w x h of `fill`, with the top-left pixel `corner`.
+inline engine::TexturePtr markedTexture(int w, int h, engine::Color4B fill, engine::Color4B corner) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const engine::Color4B c = i == 0 ? corner : fill;
+        px[i] = c.r; px[i + 1] = c.g; px[i + 2] = c.b; px[i + 3] = c.a;
+    }
+    return engine::Texture::fromRGBA(w, h, px);
+}
+
+/// A fresh empty folder for one test.
+inline std::filesystem::path tempDir(const std::string& name) {
+    auto d = std::filesystem::temp_directory_path() / ("cakeparty_render_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+/// Writes a w x h PNG of one colour through cairo.
+inline void writeSolidPng(const std::string& path, int w, int h, engine::Color4B c) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+}
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace render_test
