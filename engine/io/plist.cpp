@@ -317,10 +317,15 @@ std::optional<PlistValue> parsePlist(const std::string& xml, const std::string& 
 std::optional<PlistValue> readPlistFile(const std::string& path) {
     auto& files = FileUtils::getInstance();
     std::optional<std::vector<uint8_t>> bytes;
-    if (!path.empty() && path.front() != '/' && !files.fullPathForFilename(path).empty())
+    bool relative = !path.empty() && path.front() != '/';
+    if (relative && !FileUtils::isContainedName(path)) {
+        diag::report(path, "refused: the name climbs out of its folder");
+        return std::nullopt;
+    }
+    if (relative && !files.fullPathForFilename(path).empty())
         bytes = files.readFile(path);
     else
-        bytes = FileUtils::readFileAt(path);
+        bytes = FileUtils::readFileAt(path);  // absolute, or relative to the working directory
     if (!bytes) {
         diag::report(path, "cannot read the file");
         return std::nullopt;

@@ -72,7 +72,8 @@ private:
 /// Parses an XML plist document; nullopt (and a diagnostic naming `what`) when it is not one.
 std::optional<PlistValue> parsePlist(const std::string& xml, const std::string& what = "plist");
 /// Reads a plist file; nullopt when it is missing or unreadable. A relative name is looked up
-/// through FileUtils' search paths first. Nesting deeper than kPlistMaxDepth is refused.
+/// through FileUtils' search paths, then in the working directory; one with ".." is refused.
+/// Nesting deeper than kPlistMaxDepth is refused.
 std::optional<PlistValue> readPlistFile(const std::string& path);
 /// The XML document for a value (root element <plist version="1.0">).
 std::string serializePlist(const PlistValue& root);

@@ -93,7 +93,15 @@ TEST_F(Files, PlistsAreFoundThroughSearchPaths) {
     auto v = readPlistFile("MultiLanguage.plist");
     ASSERT_TRUE(v);
     EXPECT_EQ(v->find("Do you want to")->asArray().at(0).asString(), "x");
-    EXPECT_FALSE(readPlistFile("../MultiLanguage.plist"));
+
+    // Not through the working directory either.
+    iotest::writeText(dir / "outside.plist", "<plist><true/></plist>");
+    auto cwd = fs::current_path();
+    fs::current_path(dir / "pack");
+    EXPECT_FALSE(readPlistFile("../outside.plist"));
+    EXPECT_FALSE(readPlistFile("sub/../../outside.plist"));
+    fs::current_path(cwd);
+    EXPECT_TRUE(readPlistFile((dir / "outside.plist").string()));
 }
 
 }  // namespace
