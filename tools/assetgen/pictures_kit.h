@@ -1,0 +1,67 @@
+// Drawing helpers shared by the picture routines (internal to the generator).
+#pragma once
+
+#include <cairo.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/palette.h"
+
+namespace assetgen::kit {
+
+using palette::Rgb;
+
+/// What a routine is asked to draw: the look's words and the file's series number.
+struct Job {
+    cairo_t* cr;
+    double w, h;                     ///< picture size in pixels
+    std::vector<std::string> words;  ///< look words before ':' (words[0] is the routine)
+    int n = 0;                       ///< series number of the file (0 if none)
+    std::string name, caption;       ///< file name; description after ':'
+    bool has(const std::string& word) const;
+    /// The k-th number among the look words (0-based), or fallback.
+    int num(int k, int fallback) const;
+};
+
+using Routine = void (*)(const Job&);
+
+inline Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+inline Rgb darker(Rgb c, double f = 0.35) { return mix(c, palette::ink, f); }
+inline Rgb lighter(Rgb c, double f = 0.45) { return mix(c, palette::white, f); }
+inline Rgb seriesColour(int n) { return palette::series[((n % 10) + 10) % 10]; }
+
+void colour(cairo_t* cr, Rgb c, double a = 1.0);
+void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+void star(cairo_t* cr, double cx, double cy, double r1, double r2, int points);
+void heart(cairo_t* cr, double cx, double cy, double s);
+/// Fills the current path with c and strokes it with a darker outline of width lw.
+void paint(cairo_t* cr, Rgb c, double lw, double alpha = 1.0);
+/// Fills the current path with a vertical gradient from top colour a to bottom colour b.
+void paintGradient(cairo_t* cr, double y0, double y1, Rgb a, Rgb b, double lw);
+/// Centred text in the rounded face, shrunk to fit maxWidth.
+void text(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb c, double maxWidth,
+          bool outline = true);
+/// A soft drop shadow ellipse.
+void shadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha = 0.25);
+
+}  // namespace assetgen::kit
+
+namespace assetgen::kit {
+
+/// A drawing routine under its look keyword.
+struct Named {
+    const char* key;
+    Routine draw;
+};
+
+std::vector<Named> sceneRoutines();    ///< backgrounds, furniture, panels, buttons, labels
+std::vector<Named> kitchenRoutines();  ///< bowls, tools, ingredients, oven, cakes
+std::vector<Named> partyRoutines();    ///< candles, balloons, gifts, decorations
+
+/// The rounded blob with the item's number, for looks no routine knows.
+void blob(const Job& j);
+
+}  // namespace assetgen::kit
