@@ -166,10 +166,15 @@ public:
     void setSubtreePaused(bool paused);
     bool isPaused() const { return paused_; }
 
+    /// Stops this subtree's actions (stop hooks run), callbacks and listeners; done on removal.
+    virtual void cleanup();
+
 protected:
     void markTransformDirty() { transformDirty_ = true; }
 
 private:
+    friend class Director;
+    friend class TransitionScene;
     void enterTree();
     void exitTree();
     void detachChild(size_t index, bool cleanup);
@@ -181,7 +186,8 @@ private:
     float rotation_ = 0;
     bool ignoreAnchorForPosition_ = false;
     bool visible_ = true;
-    bool running_ = false;
+    bool running_ = false;  // entered and not paused
+    bool entered_ = false;
     bool paused_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
