@@ -498,7 +498,11 @@ json skeletonJson(const std::string& stem, const std::vector<Region>& rs) {
         if (slot == "mouth") region("mouth_open", s.x, s.y - 2), region("mouth_sad", s.x, s.y);
     }
     j["slots"] = slots;
-    j["skins"] = json::array({{"name", "default"}, {"attachments", attachments}});
+    json skin = json::object();
+    skin["name"] = "default";
+    skin["attachments"] = attachments;
+    j["skins"] = json::array();
+    j["skins"].push_back(skin);
     j["animations"] = animations();
     return j;
 }
