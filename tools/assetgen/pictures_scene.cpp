@@ -133,16 +133,17 @@ void glow(const Job& j) {
 }
 
 void roundfade(const Job& j) {
+    // Filled everywhere but a small hole: at 1x the window is nearly closed, at 17x the hole covers it.
     cairo_t* cr = j.cr;
-    double r = std::min(j.w, j.h) * 0.45, hole = r * 0.55;
-    cairo_arc(cr, j.w / 2, j.h / 2, r, 0, 2 * M_PI);
+    double hole = j.w * 0.12;
+    cairo_rectangle(cr, 0, 0, j.w, j.h);
     cairo_new_sub_path(cr);
     cairo_arc_negative(cr, j.w / 2, j.h / 2, hole, 2 * M_PI, 0);
     colour(cr, P::dark);
     cairo_fill(cr);
-    cairo_set_line_width(cr, 10);
+    cairo_set_line_width(cr, 8);
     colour(cr, P::white);
-    cairo_arc(cr, j.w / 2, j.h / 2, hole + 5, 0, 2 * M_PI);
+    cairo_arc(cr, j.w / 2, j.h / 2, hole + 4, 0, 2 * M_PI);
     cairo_stroke(cr);
 }
 

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "tools/assetgen/manifest.h"
+#include "tools/assetgen/pictures.h"
+
+using assetgen::Entry;
+
+namespace {
+
+uint8_t alphaAt(cairo_surface_t* s, int x, int y) {
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(s) + 4 * x);
+    return px >> 24;
+}
+
+const Entry* find(const std::vector<Entry>& rows, const std::string& name) {
+    for (const auto& e : rows)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(PicturesDrawn, SizeAndTransparencyFollowTheManifest) {
+    std::string error;
+    auto rows = assetgen::readManifest(std::string(CAKEPARTY_SOURCE_DIR) + "/assets/manifest", &error);
+    ASSERT_EQ(error, "");
+    const struct {
+        const char* name;
+        bool opaque;
+    } cases[] = {{"ph1_bowlfront_withoutshadow.png", false}, {"MS_home.png", false}, {"ph7_down_Item2_26.png", false},
+                 {"p4_frosting_3_15.png", false}, {"gift_4.png", false}, {"unknown_thing_3.png", false},
+                 {"p8_BV_bg3.png", true}, {"ph1_bgI-pad.png", true}, {"MS_bg.png", true}};
+    for (const auto& c : cases) {
+        Entry fallback{c.name, "picture", 90, 70, "squiggle: nothing known", "", 0};
+        const Entry* e = find(rows, c.name);
+        if (!e) e = &fallback;
+        cairo_surface_t* s = assetgen::renderPicture(*e, &error);
+        ASSERT_NE(s, nullptr) << c.name << ": " << error;
+        EXPECT_EQ(cairo_image_surface_get_width(s), e->width) << c.name;
+        EXPECT_EQ(cairo_image_surface_get_height(s), e->height) << c.name;
+        EXPECT_EQ(alphaAt(s, 0, 0) == 255, c.opaque) << c.name;
+        EXPECT_EQ(alphaAt(s, e->width - 1, e->height - 1) == 255, c.opaque) << c.name;
+        // something is drawn in the middle
+        EXPECT_GT(alphaAt(s, e->width / 2, e->height / 2), 0) << c.name;
+        cairo_surface_destroy(s);
+    }
+}
+
+TEST(PicturesDrawn, FramesAndSeriesDiffer) {
+    auto bytes = [](const Entry& e) {
+        cairo_surface_t* s = assetgen::renderPicture(e, nullptr);
+        std::string data(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
+                         cairo_image_surface_get_stride(s) * e.height);
+        cairo_surface_destroy(s);
+        return data;
+    };
+    Entry a{"MS_candleglow1.png", "picture", 60, 80, "glow flicker: frame 1", "", 0};
+    Entry b{"MS_candleglow2.png", "picture", 60, 80, "glow flicker: frame 2", "", 0};
+    EXPECT_NE(bytes(a), bytes(b));
+    Entry g1{"gift_1.png", "picture", 80, 80, "gift 1: wrapped gift", "", 0};
+    Entry g2{"gift_2.png", "picture", 80, 80, "gift 2: wrapped gift", "", 0};
+    EXPECT_NE(bytes(g1), bytes(g2));
+}
+
+TEST(PicturesDrawn, WritesAPngAtomicallyAndRefusesNoSize) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "assetgen_pictures_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string err;
+    Entry e{"dot.png", "picture", 30, 30, "dot: soft white dot", "", 0};
+    ASSERT_TRUE(assetgen::writePicture(e, dir.string(), &err)) << err;
+    cairo_surface_t* s = cairo_image_surface_create_from_png((dir / "dot.png").c_str());
+    EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(s), 30);
+    cairo_surface_destroy(s);
+    size_t files = 0;
+    for (auto& f : fs::directory_iterator(dir)) files += f.is_regular_file();
+    EXPECT_EQ(files, 1u);  // no temporary left behind
+
+    Entry none{"x.png", "picture", 0, 0, "dot", "", 0};
+    EXPECT_FALSE(assetgen::writePicture(none, dir.string(), &err));
+    EXPECT_FALSE(assetgen::writePicture(e, (dir / "missing" / "deeper").string(), &err));
+    EXPECT_FALSE(err.empty());
+    fs::remove_all(dir);
+}
+
+TEST(PicturesDrawn, SeriesNumberIsTheLastNumberOfTheName) {
+    EXPECT_EQ(assetgen::seriesNumber("gift_4.png"), 4);
+    EXPECT_EQ(assetgen::seriesNumber("ph7_down_Item2_26.png"), 26);
+    EXPECT_EQ(assetgen::seriesNumber("MS_bg.png"), 0);
+}
