@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/io/file_utils.h"
+#include "engine/render/texture_cache.h"
+#include "render_test_util.h"
+
+using namespace engine;
+using namespace render_test;
+
+TEST(TextureCache, LoadsOncePerPathAndRereadsAfterBeingEmptied) {
+    const auto d = tempDir("cache");
+    const std::string path = (d / "snap.png").string();
+    writeSolidPng(path, 4, 4, kRed);
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+
+    const TexturePtr first = cache.addImage(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.addImage(path), first);
+
+    // Rewritten on disk: the cache still hands out the picture it has...
+    writeSolidPng(path, 6, 2, kBlue);
+    EXPECT_EQ(cache.addImage(path), first);
+    // ...until it is emptied; then the new file is decoded, and the old texture lives on for its holder.
+    cache.removeAllTextures();
+    const TexturePtr second = cache.addImage(path);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->width(), 6);
+    EXPECT_EQ(second->pixelAt(1, 1), kBlue);
+    EXPECT_EQ(first->width(), 4);
+    EXPECT_EQ(first->pixelAt(1, 1), kRed);
+    std::filesystem::remove_all(d);
+}
+
+TEST(TextureCache, FindsNamesThroughTheSearchPathsAndForgetsNoFailures) {
+    const auto d = tempDir("search");
+    FileUtils::getInstance().setSearchPaths({d.string() + "/"});
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+
+    EXPECT_FALSE(cache.addImage("late.png"));
+    EXPECT_FALSE(cache.addImage(""));
+    EXPECT_FALSE(cache.addImage("../escape.png"));
+    // A picture that appears later (a saved snapshot) loads then.
+    writeSolidPng((d / "late.png").string(), 3, 5, kRed);
+    const TexturePtr t = cache.addImage("late.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->height(), 5);
+    EXPECT_EQ(cache.addImage((d / "late.png").string()), t);  // same full path, same picture
+    EXPECT_EQ(cache.getTextureForKey("late.png"), t);
+    cache.removeTextureForKey("late.png");
+    EXPECT_FALSE(cache.getTextureForKey("late.png"));
+
+    // A corrupt file is refused, not cached as something.
+    std::ofstream((d / "bad.png").string()) << "\x89PNG garbage";
+    EXPECT_FALSE(cache.addImage("bad.png"));
+    FileUtils::getInstance().setSearchPaths({});
+    std::filesystem::remove_all(d);
+}
