@@ -135,6 +135,14 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) { return lookup(key) != nullptr; }
 
+std::vector<std::string> UserDefault::keys() {
+    ensureLoaded();
+    std::vector<std::string> out;
+    out.reserve(store_.asDict().size());
+    for (const auto& [k, v] : store_.asDict()) out.push_back(k);
+    return out;
+}
+
 void UserDefault::deleteValueForKey(const std::string& key) {
     ensureLoaded();
     store_.mutableDict().erase(key);

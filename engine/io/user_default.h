@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -40,6 +41,8 @@ public:
 
     /// Whether a value is stored under `key`.
     bool hasKey(const std::string& key);
+    /// Every stored key, in sorted (byte) order. O(number of keys).
+    std::vector<std::string> keys();
     /// Removes the value; the next flush writes the store without it.
     void deleteValueForKey(const std::string& key);
 

@@ -72,6 +72,17 @@ TEST_F(Store, ValuesSurviveFlushAndReload) {
     EXPECT_TRUE(doc->find("Ad_Gravity_Bottom")->isBool());
 }
 
+TEST_F(Store, KeysListsWhatIsStored) {
+    ud().setStringForKey("1001", "b");
+    ud().setStringForKey("1000", "a");
+    ud().setBoolForKey("SpineDataFlag_a", false);
+    EXPECT_EQ(ud().keys(), (std::vector<std::string>{"1000", "1001", "SpineDataFlag_a"}));
+    ud().deleteValueForKey("1001");
+    ASSERT_TRUE(ud().flush());
+    ud().reload();
+    EXPECT_EQ(ud().keys(), (std::vector<std::string>{"1000", "SpineDataFlag_a"}));
+}
+
 TEST_F(Store, ValuesOfAnotherTypeConvert) {
     iotest::writeText(path, R"(<plist version="1.0"><dict>
         <key>i</key><integer>3</integer>
