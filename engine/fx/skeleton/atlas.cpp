@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 
 #include "engine/fx/skeleton/text_file.h"
 #include "engine/io/diagnostics.h"
@@ -166,7 +167,11 @@ std::optional<Atlas> loadAtlasFile(const std::string& path, std::string* error) 
     std::optional<Atlas> atlas;
     if (const auto file = skeleton_detail::readTextFile(path, why)) {
         atlas = parseAtlas(file->text, &why);
-        if (atlas) atlas->directory = skeleton_detail::directoryOf(file->path);
+        if (atlas) {
+            std::error_code ec;
+            const auto full = std::filesystem::absolute(file->path, ec);
+            atlas->directory = skeleton_detail::directoryOf(ec ? file->path : full.string());
+        }
     }
     if (!atlas) {
         diag::report("atlas " + path, why);

@@ -1,0 +1,182 @@
+#include "engine/fx/skeleton/skeleton_node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/io/diagnostics.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture_cache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.f;
+
+/// Page pixels of the region's footprint (as drawTexture draws them, y up) -> the region
+/// shown upright in (0, 0, width, height): undoes the packer's clockwise turn.
+AffineTransform unturn(const AtlasRegion& r) {
+    const float w = float(r.width), h = float(r.height);
+    switch (r.degrees) {
+        case 90: return {0, 1, -1, 0, w, 0};
+        case 180: return {-1, 0, 0, -1, w, h};
+        case 270: return {0, -1, 1, 0, 0, h};
+        default: return {};
+    }
+}
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+}  // namespace
+
+SkeletonNode::SkeletonNode() = default;
+SkeletonNode::~SkeletonNode() = default;
+
+SkeletonNodePtr SkeletonNode::createWithFile(const std::string& jsonFile, const std::string& atlasFile, float scale) {
+    auto node = makeNode<SkeletonNode>();
+    if (!node->load(jsonFile, atlasFile, scale)) {
+        node->data_.reset();
+        node->skeleton_.reset();
+        node->state_.reset();
+        node->pages_.clear();
+        node->regions_.clear();
+    }
+    node->scheduleUpdate();
+    return node;
+}
+
+bool SkeletonNode::load(const std::string& jsonFile, const std::string& atlasFile, float scale) {
+    auto atlas = loadAtlasFile(atlasFile);
+    if (!atlas) return false;
+    auto data = loadSkeletonFile(jsonFile, scale > 0 && std::isfinite(scale) ? scale : 1.f);
+    if (!data) return false;
+    atlas_ = std::move(*atlas);
+    data_ = std::make_shared<const SkeletonData>(std::move(*data));
+
+    // A missing page picture only blanks what lies on it: the animations and their timing stay.
+    for (const AtlasPage& p : atlas_.pages) {
+        TexturePtr tex = TextureCache::getInstance().addImage(atlas_.directory + p.name);
+        if (!tex) diag::report("skeleton " + jsonFile, "atlas page " + p.name + " did not load");
+        pages_.push_back(std::move(tex));
+    }
+    for (const SkinData& skin : data_->skins)
+        for (const auto& [slot, atts] : skin.attachments)
+            for (const auto& [name, att] : atts) {
+                if (att.type != AttachmentType::Region) continue;
+                if (const AtlasRegion* r = atlas_.findRegion(att.path)) regions_[&att] = r;
+                else diag::report("skeleton " + jsonFile, "no atlas region " + att.path);
+            }
+    skeleton_ = std::make_unique<Skeleton>(data_);
+    state_ = std::make_unique<AnimationState>(*data_);
+    return true;
+}
+
+TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
+    return state_ ? state_->setAnimation(track, name, loop) : nullptr;
+}
+
+TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    return state_ ? state_->addAnimation(track, name, loop, delay) : nullptr;
+}
+
+void SkeletonNode::clearTracks() {
+    if (state_) state_->clearTracks();
+}
+
+void SkeletonNode::clearTrack(int track) {
+    if (state_) state_->clearTrack(track);
+}
+
+TrackEntry* SkeletonNode::getCurrent(int track) { return state_ ? state_->getCurrent(track) : nullptr; }
+
+void SkeletonNode::setTimeScale(float s) {
+    if (state_) state_->setTimeScale(s);
+}
+
+float SkeletonNode::getTimeScale() const { return state_ ? state_->getTimeScale() : 1.f; }
+
+void SkeletonNode::setToSetupPose() {
+    if (!skeleton_) return;
+    skeleton_->setToSetupPose();
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonNode::setBonesToSetupPose() {
+    if (!skeleton_) return;
+    skeleton_->setBonesToSetupPose();
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonNode::setSlotsToSetupPose() {
+    if (skeleton_) skeleton_->setSlotsToSetupPose();
+}
+
+Slot* SkeletonNode::findSlot(const std::string& name) { return skeleton_ ? skeleton_->findSlot(name) : nullptr; }
+
+Bone* SkeletonNode::findBone(const std::string& name) { return skeleton_ ? skeleton_->findBone(name) : nullptr; }
+
+bool SkeletonNode::setSkin(const std::string& name) { return skeleton_ && skeleton_->setSkin(name); }
+
+std::vector<std::string> SkeletonNode::getAnimationNames() const {
+    std::vector<std::string> names;
+    if (data_)
+        for (const Animation& a : data_->animations) names.push_back(a.name);
+    return names;
+}
+
+const Animation* SkeletonNode::findAnimation(const std::string& name) const {
+    return data_ ? data_->findAnimation(name) : nullptr;
+}
+
+void SkeletonNode::update(float dt) {
+    if (!skeleton_) return;
+    state_->update(dt);
+    state_->apply(*skeleton_);
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonNode::draw(Renderer& r, const AffineTransform& nodeToWorld) {
+    if (!skeleton_) return;
+    const Color3B nodeColor = getColor();
+    const float nodeAlpha = getOpacity() / 255.f;
+    const auto& slots = skeleton_->getSlots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const AttachmentData* att = skeleton_->getAttachment(i);
+        if (!att || att->type != AttachmentType::Region) continue;
+        const auto found = regions_.find(att);
+        if (found == regions_.end()) continue;
+        const AtlasRegion& region = *found->second;
+        if (region.page < 0 || static_cast<size_t>(region.page) >= pages_.size()) continue;
+        const TexturePtr& tex = pages_[static_cast<size_t>(region.page)];
+        if (!tex || region.width <= 0 || region.height <= 0) continue;
+
+        const Slot& slot = slots[i];
+        const SkeletonColor& sc = slot.getColor();
+        const float alpha = nodeAlpha * sc.a * att->color.a;
+        if (alpha <= 0) continue;
+        const Color3B tint{toByte(nodeColor.r / 255.f * sc.r * att->color.r),
+                           toByte(nodeColor.g / 255.f * sc.g * att->color.g),
+                           toByte(nodeColor.b / 255.f * sc.b * att->color.b)};
+
+        // Attachment box centred at (x, y) on the bone, turned and scaled; the packed picture
+        // covers the part of it its whitespace offsets say.
+        const float ow = region.originalWidth > 0 ? float(region.originalWidth) : float(region.width);
+        const float oh = region.originalHeight > 0 ? float(region.originalHeight) : float(region.height);
+        const float kx = att->width / ow, ky = att->height / oh;
+        const float rad = att->rotation * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
+        const AffineTransform onBone{cs * att->scaleX, sn * att->scaleX, -sn * att->scaleY, cs * att->scaleY, att->x,
+                                     att->y};
+        const AffineTransform inBox{kx, 0, 0, ky, -att->width / 2 + region.offsetX * kx,
+                                    -att->height / 2 + region.offsetY * ky};
+        const Bone& bone = skeleton_->getBones()[static_cast<size_t>(slot.getData().bone)];
+        const AffineTransform m =
+            nodeToWorld.after(bone.getWorldTransform()).after(onBone).after(inBox).after(unturn(region));
+        const Rect src = region.rotated() ? Rect(float(region.x), float(region.y), float(region.height), float(region.width))
+                                          : Rect(float(region.x), float(region.y), float(region.width), float(region.height));
+        const BlendFunc blend =
+            slot.getData().blend == SkeletonBlend::Additive ? BlendFunc::additive() : BlendFunc::normal();
+        r.drawTexture(*tex, src, m, toByte(alpha), tint, blend);
+    }
+}
+
+}  // namespace engine

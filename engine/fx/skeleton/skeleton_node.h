@@ -1,0 +1,92 @@
+// A node that shows an animated skeleton: made from a skeleton JSON and its
+// atlas, played on tracks, drawn as textured quads of its region attachments.
+// The skeleton's origin sits at the node's position; skeleton space is the
+// node's space (points, y up). A file that is missing or broken gives an empty
+// node: it draws nothing, knows no animations, and every call is harmless.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/fx/skeleton/animation_state.h"
+#include "engine/fx/skeleton/atlas.h"
+#include "engine/fx/skeleton/skeleton.h"
+#include "engine/fx/skeleton/skeleton_data.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class SkeletonNode;
+using SkeletonNodePtr = std::shared_ptr<SkeletonNode>;
+
+class SkeletonNode : public Node {
+public:
+    /// An empty skeleton node.
+    SkeletonNode();
+    ~SkeletonNode() override;
+
+    /// Loads `jsonFile` and `atlasFile` (names in the search paths or paths), points multiplied
+    /// by `scale` (default 1); page pictures come through the TextureCache from the atlas's
+    /// folder. Never null: empty when either file is missing or broken. Updates itself every
+    /// frame while in the running scene.
+    static SkeletonNodePtr createWithFile(const std::string& jsonFile, const std::string& atlasFile, float scale = 1);
+
+    /// True when nothing was loaded.
+    bool isEmpty() const { return !skeleton_; }
+
+    // --- Tracks ----------------------------------------------------------
+    /// Plays `name` on `track` now; null when the name is unknown (or the node is empty).
+    TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    /// Queues `name` after the track's last entry (see AnimationState::addAnimation); null when unknown.
+    TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
+    /// Empties every track; the pose stays as it is.
+    void clearTracks();
+    /// Empties one track; the pose stays as it is.
+    void clearTrack(int track = 0);
+    /// The entry playing on `track`, or null.
+    TrackEntry* getCurrent(int track = 0);
+    /// Speeds up (> 1) or slows down playback; 1 by default.
+    void setTimeScale(float s);
+    float getTimeScale() const;
+
+    // --- Pose ------------------------------------------------------------
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+    /// The named slot (set its colour, alpha 0 hides it; or its attachment), or null.
+    Slot* findSlot(const std::string& name);
+    Bone* findBone(const std::string& name);
+    /// Shows the named skin (falling back to "default"); false when unknown.
+    bool setSkin(const std::string& name);
+
+    // --- Animations --------------------------------------------------------
+    /// Animation names in file order.
+    std::vector<std::string> getAnimationNames() const;
+    /// The first animation of that name, or null; its duration is in seconds.
+    const Animation* findAnimation(const std::string& name) const;
+    /// The loaded data (animations in file order), or null when empty.
+    const SkeletonData* getSkeletonData() const { return data_.get(); }
+    Skeleton* getSkeleton() { return skeleton_.get(); }
+    AnimationState* getState() { return state_.get(); }
+
+    /// Advances the tracks by dt seconds and poses the skeleton.
+    void update(float dt) override;
+    /// Draws the region attachments in slot order; other attachment kinds are skipped.
+    void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
+    const char* typeName() const override { return "SkeletonNode"; }
+
+private:
+    bool load(const std::string& jsonFile, const std::string& atlasFile, float scale);
+
+    std::shared_ptr<const SkeletonData> data_;
+    std::unique_ptr<Skeleton> skeleton_;
+    std::unique_ptr<AnimationState> state_;
+    Atlas atlas_;
+    std::vector<TexturePtr> pages_;  ///< per atlas page; null when the picture is missing
+    std::unordered_map<const AttachmentData*, const AtlasRegion*> regions_;
+};
+
+}  // namespace engine
