@@ -39,18 +39,31 @@ Buf snap(Noise& rng) {
     return b;
 }
 
+// Joins the tail of a buffer over its head, so that played on a loop it wraps without a seam.
+Buf loopable(Buf b, double overlap) {
+    const size_t o = static_cast<size_t>(overlap * kSampleRate);
+    if (b.size() <= 2 * o) return b;
+    const size_t n = b.size() - o;
+    for (size_t i = 0; i < o; ++i) {
+        const float w = static_cast<float>(i) / static_cast<float>(o);
+        b[i] = b[i] * w + b[n + i] * (1 - w);
+    }
+    b.resize(n);
+    return b;
+}
+
+// A steady drone made to loop: whole cycles of each partial over the length.
 Buf hum(Noise& rng, double len) {
-    Buf b = buffer(len);
-    auto swell = [len](double t) { return std::min({1.0, t / 0.15, (len - t) / 0.2}); };
+    const double overlap = 0.2;
+    Buf b = buffer(len + overlap);
     for (auto [f, g] : {std::pair{55.0, 0.6}, {110.0, 0.3}, {165.0, 0.12}}) {
-        const size_t n = b.size();
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < b.size(); ++i) {
             const double t = static_cast<double>(i) / kSampleRate;
-            b[i] += static_cast<float>(g * swell(t) * std::sin(2 * kPi * f * t));
+            b[i] += static_cast<float>(g * (1 + 0.08 * std::sin(2 * kPi * 2 * t)) * std::sin(2 * kPi * f * t));
         }
     }
-    noise(b, rng, 0, len, 300, 300, 0.15, swell);
-    return b;
+    noise(b, rng, 0, len + overlap, 300, 300, 0.15, [](double) { return 1.0; });
+    return loopable(std::move(b), overlap);
 }
 
 Buf door(Noise& rng, bool opening) {
@@ -172,32 +185,36 @@ std::function<Buf(Noise&)> recipeFor(const std::string& text) {
         {"blow", [](Noise& r) { return whoosh(r, 0.9, 1200, 600); }},
         {"jump", [](Noise&) { return boing(); }},
         {"firework", [](Noise& r) { return firework(r); }},
-        {"crackle", [](Noise& r) { return crackle(r, 1.6, 28, 5000); }},
+        {"crackle", [](Noise& r) { return loopable(crackle(r, 1.8, 30, 5000), 0.2); }},
         {"lighter fire", [](Noise& r) { return lighter(r, true); }},
         {"flame", [](Noise& r) { return lighter(r, true); }},
         {"lighter", [](Noise& r) { return lighter(r, false); }},
         {"crack", [](Noise& r) { return snap(r); }},
         {"snap", [](Noise& r) { return snap(r); }},
-        {"oven on", [](Noise& r) {
-             Buf b = hum(r, 1.2);
-             Buf t = tick(r);
-             for (size_t i = 0; i < t.size(); ++i) b[i] += t[i];
-             return b;
-         }},
+        {"oven on", [](Noise& r) { return tick(r); }},
+        {"knob", [](Noise& r) { return tick(r); }},
         {"oven sound", [](Noise& r) { return hum(r, 2.0); }},
         {"hum", [](Noise& r) { return hum(r, 2.0); }},
         {"drone", [](Noise& r) { return hum(r, 2.0); }},
+        {"door select", [](Noise&) { return chimes(1.0, {79, 84, 88}); }},
+        {"jingle", [](Noise&) { return chimes(1.0, {79, 84, 88}); }},
         {"door open", [](Noise& r) { return door(r, true); }},
         {"creak", [](Noise& r) { return door(r, true); }},
         {"door", [](Noise& r) { return door(r, true); }},
         {"close", [](Noise& r) { return door(r, false); }},
         {"thud", [](Noise& r) { return door(r, false); }},
         {"pour", [](Noise& r) { return pour(r, 1.6); }},
-        {"fall", [](Noise& r) { return pour(r, 0.8); }},
+        {"fall", [](Noise&) { return blip(420, 160); }},
+        {"plop", [](Noise&) { return blip(420, 160); }},
         {"milk", [](Noise& r) { return pour(r, 1.2); }},
-        {"particle", [](Noise&) { return chimes(1.2, {72, 76, 79, 84}); }},
+        {"particle 1", [](Noise&) { return chimes(1.0, {76, 79, 84}); }},
+        {"particle", [](Noise&) { return chimes(1.8, {72, 76, 79, 84, 88}); }},
+        {"fanfare", [](Noise&) { return chimes(1.8, {72, 76, 79, 84, 88}); }},
         {"sparkle", [](Noise&) { return chimes(1.2, {79, 83, 86, 91}); }},
         {"chime", [](Noise&) { return chime(); }},
+        {"eat", [](Noise& r) { return crackle(r, 0.5, 9, 3000); }},
+        {"crumb", [](Noise& r) { return crackle(r, 0.6, 12, 3500); }},
+        {"crunch", [](Noise& r) { return crackle(r, 0.5, 9, 3000); }},
         {"camera", [](Noise& r) {
              Buf b = tick(r);
              Buf c = whoosh(r, 0.2, 4000, 2000);
@@ -208,10 +225,8 @@ std::function<Buf(Noise&)> recipeFor(const std::string& text) {
         {"tap", [](Noise& r) { return tick(r); }},
         {"button", [](Noise& r) { return tick(r); }},
         {"tick", [](Noise& r) { return tick(r); }},
-        {"cutting", [](Noise& r) { return crackle(r, 1.0, 10, 2500); }},
-        {"eat", [](Noise& r) { return crackle(r, 0.5, 9, 3000); }},
-        {"crumb", [](Noise& r) { return crackle(r, 0.6, 12, 3500); }},
-        {"crunch", [](Noise& r) { return crackle(r, 0.5, 9, 3000); }},
+        {"cutting", [](Noise& r) { return whoosh(r, 0.5, 2500, 5000); }},
+        {"slic", [](Noise& r) { return whoosh(r, 0.5, 2500, 5000); }},
         {"spread", [](Noise& r) { return whoosh(r, 0.8, 600, 900); }},
         {"candle out", [](Noise& r) { return whoosh(r, 0.3, 1500, 500); }},
         {"pop", [](Noise&) { return blip(300, 900); }},
