@@ -1,2 +1,31 @@
+// cakeparty: the game in a window, or headless for tests and tools.
 #include <cstdio>
-int main() { std::puts("cakeparty"); return 0; }
+
+#include "desktop/asset_check.h"
+#include "desktop/headless.h"
+#include "desktop/options.h"
+#include "desktop/window.h"
+
+#ifndef CAKEPARTY_VERSION
+#define CAKEPARTY_VERSION "dev"
+#endif
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto o = cakeparty::parseOptions(argc, argv, &error);
+    if (!o) {
+        std::fprintf(stderr, "cakeparty: %s\n", error.c_str());
+        return 2;
+    }
+    if (o->help) {
+        std::fputs(cakeparty::usageText(), stdout);
+        return 0;
+    }
+    if (o->version) {
+        std::printf("cakeparty %s\n", CAKEPARTY_VERSION);
+        return 0;
+    }
+    if (!o->inspect.empty()) return cakeparty::inspectAsset(o->inspect);
+    if (!o->checkAssets.empty()) return cakeparty::checkAssets(o->checkAssets, o->assets);
+    return o->headless ? cakeparty::runHeadless(*o) : cakeparty::runWindow(*o);
+}

@@ -1,0 +1,34 @@
+// The command line of cakeparty.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cakeparty {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool verbose = false;
+    int frameWidth = 768, frameHeight = 1024;
+    bool frameGiven = false;
+    std::optional<unsigned> seed;
+    std::string script;
+    std::optional<double> until;
+    bool drawEveryFrame = false;
+    std::string trace;  ///< "-" for standard output
+    std::string shots = ".";
+    std::string data;
+    std::string assets;
+    std::string inspect;
+    std::string checkAssets;
+};
+
+/// Parses argv; on a bad option returns nullopt and sets `error` to a sentence for the user.
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string* error);
+
+/// The --help text.
+const char* usageText();
+
+}  // namespace cakeparty

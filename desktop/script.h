@@ -1,0 +1,31 @@
+// The headless runner's script: timed input, one command a line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace cakeparty {
+
+struct ScriptCommand {
+    enum class Verb { Down, Move, Up, Tap, Drag, TapNode, DragNode, KeyBack, Pause, Resume, Native, Shot, Dump, Quit };
+    double time = 0;       ///< game seconds since launch
+    Verb verb = Verb::Quit;
+    engine::Vec2 from, to;  ///< design points; `from` for single-point verbs
+    double seconds = 0;    ///< drag duration
+    std::string name;      ///< node name, shot or dump name, native call name
+    std::string arg;       ///< native call argument (may be empty)
+    int line = 0;          ///< 1-based line in the script
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+/// Parses a whole script; on the first bad line returns no commands and sets `error`.
+std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, ScriptError* error);
+
+}  // namespace cakeparty

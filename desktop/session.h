@@ -1,0 +1,39 @@
+// What the window and the headless runner set up alike: files, store, sound, trace,
+// the shell's answers, and the game's launch.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "desktop/options.h"
+#include "desktop/trace.h"
+
+class AppDelegate;
+
+namespace cakeparty {
+
+class Session {
+public:
+    /// Sets up everything from the options; false (with `error`) when it cannot start.
+    bool start(const Options& o, bool realSound, std::string* error);
+    ~Session();
+    /// Launches the game (the splash scene runs from the next frame).
+    bool launch();
+    void pause();
+    void resume();
+    Trace& trace() { return trace_; }
+    const std::string& writableDir() const { return writable_; }
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+private:
+    Trace trace_;
+    std::unique_ptr<AppDelegate> app_;
+    std::string writable_;
+    bool quit_ = false;
+};
+
+/// The asset pack used when --assets is not given.
+std::string defaultAssetsDir();
+
+}  // namespace cakeparty

@@ -1,0 +1,160 @@
+#include "desktop/window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "desktop/dump.h"
+#include "desktop/screen.h"
+#include "desktop/session.h"
+#include "engine/core/director.h"
+#include "engine/core/event_listener.h"
+#include "engine/render/renderer.h"
+
+namespace cakeparty {
+
+namespace {
+
+/// Window pixels (origin top-left) to design points (origin bottom-left), exact fit.
+engine::Vec2 toWorld(SDL_Window* w, float px, float py) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w, &ww, &wh);
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    return {px / float(ww) * win.width, win.height - py / float(wh) * win.height};
+}
+
+}  // namespace
+
+int runWindow(const Options& opt) {
+    Options o = opt;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "cakeparty: no display (%s); try --headless\n", SDL_GetError());
+        return 1;
+    }
+    // A first window in a comfortable size for the desktop, portrait like the design.
+    int w = o.frameGiven ? o.frameWidth : 576, h = o.frameGiven ? o.frameHeight : 768;
+    SDL_Window* window = SDL_CreateWindow("cakeparty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (!sdl) {
+        std::fprintf(stderr, "cakeparty: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    o.frameWidth = w;
+    o.frameHeight = h;
+
+    int status = 0;
+    {
+        Session session;
+        std::string error;
+        if (!session.start(o, true, &error) || !session.launch()) {
+            std::fprintf(stderr, "cakeparty: %s\n", error.empty() ? "the game did not start" : error.c_str());
+            status = 1;
+        } else {
+            auto* director = engine::Director::getInstance();
+            Screen screen;
+            SDL_Texture* tex = nullptr;
+            int texW = 0, texH = 0;
+            bool down = false, paused = false, fullscreen = false;
+            const double interval = director->getAnimationInterval();
+            uint64_t last = SDL_GetPerformanceCounter();
+            double lag = 0;
+            while (!session.quitRequested()) {
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) {
+                    auto* events = director->getEventDispatcher();
+                    switch (e.type) {
+                        case SDL_QUIT: session.requestQuit(); break;
+                        case SDL_MOUSEBUTTONDOWN:
+                            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                                down = true;
+                                events->queueTouchBegan(toWorld(window, float(e.button.x), float(e.button.y)));
+                            }
+                            break;
+                        case SDL_MOUSEMOTION:
+                            if (down && e.motion.which != SDL_TOUCH_MOUSEID)
+                                events->queueTouchMoved(toWorld(window, float(e.motion.x), float(e.motion.y)));
+                            break;
+                        case SDL_MOUSEBUTTONUP:
+                            if (down && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                                down = false;
+                                events->queueTouchEnded(toWorld(window, float(e.button.x), float(e.button.y)));
+                            }
+                            break;
+                        case SDL_FINGERDOWN:
+                        case SDL_FINGERMOTION:
+                        case SDL_FINGERUP: {
+                            int ww = 1, wh = 1;
+                            SDL_GetWindowSize(window, &ww, &wh);
+                            const engine::Vec2 p = toWorld(window, e.tfinger.x * ww, e.tfinger.y * wh);
+                            if (e.type == SDL_FINGERDOWN) events->queueTouchBegan(p);
+                            else if (e.type == SDL_FINGERMOTION) events->queueTouchMoved(p);
+                            else events->queueTouchEnded(p);
+                            break;
+                        }
+                        case SDL_KEYUP:
+                            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                                e.key.keysym.sym == SDLK_AC_BACK)
+                                events->queueKeyReleased(engine::KeyCode::kBack);
+                            else if (e.key.keysym.sym == SDLK_F11) {
+                                fullscreen = !fullscreen;
+                                SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                            }
+                            break;
+                        case SDL_WINDOWEVENT:
+                            if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) && !paused) {
+                                paused = true;
+                                session.pause();
+                            } else if ((e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                        e.window.event == SDL_WINDOWEVENT_RESTORED) && paused) {
+                                paused = false;
+                                session.resume();
+                            }
+                            break;
+                        default: break;
+                    }
+                }
+                const uint64_t now = SDL_GetPerformanceCounter();
+                lag += double(now - last) / double(SDL_GetPerformanceFrequency());
+                last = now;
+                if (lag > 0.25) lag = 0.25;  // after a stall, catch up a little, not all at once
+                bool stepped = false;
+                while (lag >= interval) {
+                    director->stepFrame(float(interval));
+                    lag -= interval;
+                    stepped = true;
+                }
+                if (stepped) {
+                    screen.draw();
+                    cairo_surface_t* frame = screen.renderer().frame();
+                    const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
+                    if (!tex || fw != texW || fh != texH) {
+                        if (tex) SDL_DestroyTexture(tex);
+                        tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+                        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+                        texW = fw;
+                        texH = fh;
+                    }
+                    SDL_UpdateTexture(tex, nullptr, cairo_image_surface_get_data(frame),
+                                      cairo_image_surface_get_stride(frame));
+                    SDL_RenderClear(sdl);
+                    SDL_RenderCopy(sdl, tex, nullptr, nullptr);  // exact fit: stretched to the window
+                    SDL_RenderPresent(sdl);
+                } else {
+                    SDL_Delay(1);
+                }
+            }
+            if (tex) SDL_DestroyTexture(tex);
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace cakeparty

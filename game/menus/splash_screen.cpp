@@ -1,0 +1,28 @@
+#include "game/menus/splash_screen.h"
+
+#include "engine/core/director.h"
+#include "engine/render/sprite.h"
+#include "game/app/globals.h"
+#include "game/menus/main_screen.h"
+
+engine::ScenePtr SplashScreen::createScene() {
+    auto scene = engine::Scene::create();
+    auto layer = engine::makeNode<SplashScreen>();
+    if (layer->init()) scene->addChild(layer);
+    return scene;
+}
+
+bool SplashScreen::init() {
+    const auto win = engine::Director::getInstance()->getWinSize();
+    const auto ds = cakeparty::designScale();
+    auto sprite = engine::Sprite::create("Splash.png");
+    sprite->setPosition(0.5f * win.width, 0.5f * win.height);
+    sprite->setScale(ds.x, ds.y);
+    sprite->setName("splash");
+    addChild(sprite);
+    splash = sprite.get();
+    scheduleOnce([this](float dt) { RunMyScene(dt); }, 4.0f, "RunMyScene");
+    return true;
+}
+
+void SplashScreen::RunMyScene(float) { engine::Director::getInstance()->replaceScene(MainScreen::createScene()); }
