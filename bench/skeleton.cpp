@@ -1,0 +1,63 @@
+// Cost of one frame of a 30-bone skeleton: advance the tracks, pose, world transforms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/fx/skeleton/animation_state.h"
+#include "engine/fx/skeleton/skeleton.h"
+
+namespace {
+
+std::string thirtyBones() {
+    nlohmann::ordered_json j;
+    j["skeleton"] = {{"spine", "3.8.99"}};
+    nlohmann::ordered_json bones = nlohmann::ordered_json::array(), slots = nlohmann::ordered_json::array();
+    nlohmann::ordered_json timelines = nlohmann::ordered_json::object();
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "b" + std::to_string(i);
+        nlohmann::ordered_json b = {{"name", name}, {"length", 10}, {"x", 8}, {"rotation", i * 3}};
+        if (i > 0) b["parent"] = "b" + std::to_string((i - 1) / 2);  // a binary tree, 5 deep
+        bones.push_back(b);
+        slots.push_back({{"name", "s" + std::to_string(i)}, {"bone", name}, {"attachment", "a"}});
+        nlohmann::ordered_json rotate = nlohmann::ordered_json::array();
+        for (int k = 0; k <= 8; ++k)
+            rotate.push_back({{"time", k * 0.25}, {"angle", (k % 2 ? 20 : -20) + i}, {"curve", {0.25, 0, 0.75, 1}}});
+        timelines[name] = {{"rotate", rotate},
+                           {"translate", {{{"x", 0}, {"y", 0}}, {{"time", 2}, {"x", 5}, {"y", 3}}}},
+                           {"scale", {{{"x", 1}, {"y", 1}, {"curve", "stepped"}}, {{"time", 1}, {"x", 1.1}, {"y", 0.9}}}}};
+    }
+    j["bones"] = bones;
+    j["slots"] = slots;
+    j["animations"] = {{"idle", {{"bones", timelines}}}};
+    return j.dump();
+}
+
+void BM_SkeletonFrame(benchmark::State& st) {
+    auto parsed = engine::parseSkeletonJson(thirtyBones());
+    if (!parsed) {
+        st.SkipWithError("fixture did not parse");
+        return;
+    }
+    const auto data = std::make_shared<const engine::SkeletonData>(std::move(*parsed));
+    engine::Skeleton sk(data);
+    engine::AnimationState state(*data);
+    state.setAnimation(0, "idle", true);
+    for (auto _ : st) {
+        state.update(1.f / 60);
+        state.apply(sk);
+        sk.updateWorldTransform();
+        benchmark::DoNotOptimize(sk.getBones().back().getWorldTransform());
+    }
+}
+BENCHMARK(BM_SkeletonFrame)->Unit(benchmark::kNanosecond);
+
+void BM_SkeletonParse(benchmark::State& st) {
+    const std::string text = thirtyBones();
+    for (auto _ : st) benchmark::DoNotOptimize(engine::parseSkeletonJson(text));
+}
+BENCHMARK(BM_SkeletonParse)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
