@@ -125,16 +125,28 @@ void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTrans
     const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
                          integral(m.ty);
     cairo_pattern_set_filter(pat, aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, pat);
+    const bool turned = !near(m.b, 0) || !near(m.c, 0);
+    const bool whole = x0 == 0 && y0 == 0 && x1 == tw && y1 == th;
     cairo_set_operator(cr, toCairoOperator(blend));
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    if (opacity == 255) {
-        cairo_fill(cr);
+    if (turned && whole) {
+        // A turned picture is painted unclipped: its own edge, sampled, is the antialiasing, and
+        // it skips the mask pass a turned clip would cost.
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_NONE);
+        cairo_set_source(cr, pat);
+        if (opacity == 255) cairo_paint(cr);
+        else cairo_paint_with_alpha(cr, opacity / 255.0);
     } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, opacity / 255.0);
+        // Otherwise cut exactly to the rectangle, padding the source so its edge stays solid.
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pat);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        if (opacity == 255) {
+            cairo_fill(cr);
+        } else {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, opacity / 255.0);
+        }
     }
     cairo_pattern_destroy(pat);
     cairo_restore(cr);
