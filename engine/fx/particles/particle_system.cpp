@@ -39,7 +39,10 @@ std::shared_ptr<ParticleSystem> ParticleSystem::createWithConfig(ParticleConfig 
     std::string source, file;
     ps->image_ = resolveParticleTexture(config, plistPath, &source, &file);
     if (!ps->image_) diag::report(plistPath.empty() ? "particles" : plistPath, "no usable texture");
-    ps->textureFile_ = source == "file" ? config.textureFileName : std::string();
+    if (source == "file") {
+        ps->textureFile_ = config.textureFileName;
+        ps->textureFilePath_ = file;
+    }
     ps->setPosition(config.sourcePosition);
     ps->emitter_ = ParticleEmitter(std::move(config), freshSeed());
     ps->empty_ = false;

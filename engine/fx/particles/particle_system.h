@@ -62,6 +62,7 @@ private:
     ParticleEmitter emitter_;
     std::optional<ParticleImage> image_;
     std::string textureFile_;
+    std::string textureFilePath_;  ///< full path of a file picture, shared through the texture cache
     std::shared_ptr<Texture> texture_;  ///< made from image_ on first draw
     bool empty_ = true;
 };
