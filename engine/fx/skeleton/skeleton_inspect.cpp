@@ -1,9 +1,21 @@
 #include "engine/fx/skeleton/skeleton_inspect.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "engine/fx/skeleton/atlas.h"
 #include "engine/fx/skeleton/skeleton_data.h"
 
 namespace engine {
+
+namespace {
+// Seconds are floats; print them as their shortest decimal (0.8, not 0.800000011920929).
+double tidy(float f) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+}  // namespace
 
 nlohmann::ordered_json inspectSkeletonFile(const std::string& path) {
     nlohmann::ordered_json out = {{"kind", "skeleton"}};
@@ -24,7 +36,7 @@ nlohmann::ordered_json inspectSkeletonFile(const std::string& path) {
     out["skins"] = names(data->skins);
     nlohmann::ordered_json anims = nlohmann::ordered_json::object();
     for (const Animation& a : data->animations)
-        if (!anims.contains(a.name)) anims[a.name] = a.duration;
+        if (!anims.contains(a.name)) anims[a.name] = tidy(a.duration);
     out["animations"] = std::move(anims);
     return out;
 }
