@@ -1,0 +1,17 @@
+#include "engine/render/save_observer.h"
+
+namespace engine {
+namespace {
+PngSaveObserver& observer() {
+    static PngSaveObserver o;
+    return o;
+}
+}  // namespace
+
+void setPngSaveObserver(PngSaveObserver o) { observer() = std::move(o); }
+
+void notifyPngSaved(const std::string& path, int width, int height, bool alpha) {
+    if (observer()) observer()(path, width, height, alpha);
+}
+
+}  // namespace engine
