@@ -29,7 +29,7 @@ std::string extensionOf(const std::string& path) {
     return e;
 }
 
-bool isParticlePlist(const engine::PlistValue& v) {
+bool looksLikeParticles(const engine::PlistValue& v) {
     return v.isDict() && v.find("maxParticles") && v.find("emitterType");
 }
 
@@ -46,7 +46,7 @@ nlohmann::ordered_json inspectJson(const std::string& path) {
     if (ext == ".plist") {
         const auto v = engine::readPlistFile(path);
         if (!v) return J{{"kind", "plist"}, {"error", "not a readable property list"}};
-        if (isParticlePlist(*v)) {
+        if (looksLikeParticles(*v)) {
             std::string why;
             const auto f = engine::inspectParticleFile(path, &why);
             if (!f) return J{{"kind", "particles"}, {"error", why}};

@@ -91,6 +91,8 @@ void Session::resume() {
     if (app_) app_->applicationWillEnterForeground();
 }
 
+Session::Session() = default;
+
 Session::~Session() {
     engine::Director::getInstance()->reset();
     engine::setAudioEngine(nullptr);

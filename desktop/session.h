@@ -16,6 +16,7 @@ class Session {
 public:
     /// Sets up everything from the options; false (with `error`) when it cannot start.
     bool start(const Options& o, bool realSound, std::string* error);
+    Session();
     ~Session();
     /// Launches the game (the splash scene runs from the next frame).
     bool launch();

@@ -5,7 +5,7 @@
 #include "engine/core/transition.h"
 #include "engine/io/user_default.h"
 #include "engine/platform/message_box.h"
-#include "engine/render/png_writer.h"
+#include "engine/render/save_observer.h"
 
 namespace cakeparty {
 

@@ -7,6 +7,7 @@
 
 #include "desktop/dump.h"
 #include "desktop/screen.h"
+#include "desktop/script_player.h"
 #include "desktop/session.h"
 #include "engine/core/director.h"
 #include "engine/core/event_listener.h"
@@ -56,6 +57,16 @@ int runWindow(const Options& opt) {
         } else {
             auto* director = engine::Director::getInstance();
             Screen screen;
+            std::unique_ptr<ScriptPlayer> player;
+            if (!o.script.empty()) {
+                auto script = ScriptPlayer::load(o.script);
+                if (!script) {
+                    status = 2;
+                    session.requestQuit();
+                } else {
+                    player = std::make_unique<ScriptPlayer>(std::move(*script), o.script, o.shots, session, screen);
+                }
+            }
             SDL_Texture* tex = nullptr;
             int texW = 0, texH = 0;
             bool down = false, paused = false, fullscreen = false;
@@ -123,9 +134,17 @@ int runWindow(const Options& opt) {
                 last = now;
                 if (lag > 0.25) lag = 0.25;  // after a stall, catch up a little, not all at once
                 bool stepped = false;
-                while (lag >= interval) {
+                while (lag >= interval && !session.quitRequested()) {
+                    if (player) {
+                        if (auto end = player->beforeFrame()) {
+                            status = *end;
+                            session.requestQuit();
+                            break;
+                        }
+                    }
                     director->stepFrame(float(interval));
                     lag -= interval;
+                    if (o.until && director->getTotalTime() >= *o.until) session.requestQuit();
                     stepped = true;
                 }
                 if (stepped) {

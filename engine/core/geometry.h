@@ -41,9 +41,9 @@ struct Rect {
     constexpr float getMaxY() const { return origin.y + size.height; }
     constexpr float getMidX() const { return origin.x + size.width / 2; }
     constexpr float getMidY() const { return origin.y + size.height / 2; }
-    /// True when p lies inside or on the edge.
+    /// True when p lies inside or on the edge; an empty rectangle contains nothing.
     constexpr bool containsPoint(Vec2 p) const {
-        return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
+        return size.width > 0 && size.height > 0 && p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
     /// True when the rectangles overlap or touch.
     constexpr bool intersectsRect(const Rect& r) const {

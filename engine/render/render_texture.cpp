@@ -1,4 +1,5 @@
 #include "engine/render/render_texture.h"
+#include "engine/render/save_observer.h"
 
 #include <algorithm>
 
@@ -67,7 +68,9 @@ bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
         diag::report(path, "cannot save an empty canvas");
         return false;
     }
-    return newImage().saveToFile(path, withAlpha);
+    if (!newImage().saveToFile(path, withAlpha)) return false;
+    notifyPngSaved(path, width_, height_, withAlpha);
+    return true;
 }
 
 void RenderTexture::draw(Renderer& r, const AffineTransform& nodeToWorld) {

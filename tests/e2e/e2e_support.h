@@ -1,0 +1,101 @@
+// Running the cakeparty program in tests and reading what it leaves.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status = -1;
+    std::string err;
+};
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// Runs `program` with `args`, standard error captured, in the environment plus `env`.
+inline Run runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
+                      const std::vector<std::string>& env = {}) {
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    envStore.insert(envStore.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    Run r;
+    if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.err = readFile(errFile);
+    return r;
+}
+
+inline std::vector<nlohmann::json> readTrace(const fs::path& p) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+/// A temporary folder per test for data, shots, scripts and traces.
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "cakeparty-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path script(const std::string& text) {
+        const fs::path p = dir_ / ("s" + std::to_string(++scripts_) + ".script");
+        std::ofstream(p) << text;
+        return p;
+    }
+    /// The headless game with a script, a fresh data folder, and a trace.
+    Run headless(const fs::path& scriptFile, const fs::path& trace, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {"--headless", "--seed", "7", "--assets", CAKEPARTY_ASSETS,
+                                         "--script", scriptFile.string(), "--trace", trace.string(),
+                                         "--shots", (dir_ / "shots").string(), "--data", (dir_ / "data").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgram(CAKEPARTY_EXE, args, dir_ / "stderr.txt", {"SDL_AUDIODRIVER=dummy"});
+    }
+
+    fs::path dir_;
+    int scripts_ = 0;
+};
+
+}  // namespace e2e
