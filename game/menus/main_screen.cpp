@@ -1,0 +1,524 @@
+#include "game/menus/main_screen.h"
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/event_listener.h"
+#include "engine/fx/particles/particle_system.h"
+#include "engine/fx/skeleton/skeleton_node.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/random.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture_cache.h"
+#include "game/app/demo_class.h"
+#include "game/app/globals.h"
+#include "game/menus/button_actions.h"
+#include "game/menus/frame_loop.h"
+#include "game/menus/new_screen.h"
+#include "game/toolkit/animation_duration.h"
+#include "game/toolkit/sound.h"
+#include "game/toolkit/sound_action.h"
+#include "game/toolkit/transition_round_fade.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Kind : uint8_t { Sprite, Particles, Skeleton, Layer };
+/// How a row's x and y read: design points, or fractions of the window (x only, or both).
+enum class At : uint8_t { Design, CentreX, Centre };
+enum class Scale : uint8_t { DS, One, Zero };
+
+struct NodeRow {
+    const char* name;
+    Kind kind = Kind::Sprite;
+    const char* file = "";
+    const char* atlas = "";
+    float x = 0, y = 0;
+    /// Multiples of 2.6 x I5_Width window pixels added to y after scaling.
+    float i5 = 0;
+    At at = At::Design;
+    /// Name of an earlier row to add the node to; null for the screen layer.
+    const char* parent = nullptr;
+    /// Position in the parent's own points, unscaled (children of buttons).
+    bool local = false;
+    int z = 0;
+    Scale scale = Scale::DS;
+    uint8_t opacity = 255;
+    bool hidden = false;
+    /// Hangs from its top edge.
+    bool topAnchor = false;
+};
+
+// Built in this order; later rows may name earlier ones as parents.
+constexpr NodeRow kNodes[] = {
+    {.name = "background", .file = "MS_bg.png", .x = 0.5f, .y = 0.5f, .at = At::Centre},
+    {.name = "skyParticles", .kind = Kind::Particles, .file = "SkyParticle.plist", .x = 0.5f, .y = 1000,
+     .at = At::CentreX},
+    {.name = "treeLeft", .file = "MS_tree2.png", .x = 80, .y = 686, .i5 = 1},
+    {.name = "leaf", .file = "MS_leaf.png", .x = 106, .y = 1037, .i5 = 1, .topAnchor = true},
+    {.name = "treeRight", .file = "MS_tree.png", .x = 794, .y = 734},
+    {.name = "balloonRight", .file = "MS_balloon.png", .x = 794, .y = 20, .z = 10},
+    {.name = "balloonLeft", .file = "MS_balloon2.png", .x = 34, .y = 20, .z = 10},
+    {.name = "centreGirl", .kind = Kind::Skeleton, .file = "MS_Girl2.json", .atlas = "MS_Girl2.atlas", .x = 386,
+     .y = 0, .i5 = -1, .z = 10},
+    {.name = "rightGirl", .kind = Kind::Skeleton, .file = "MS_Girl1.json", .atlas = "MS_Girl1.atlas", .x = 703,
+     .y = 0, .i5 = -1, .z = 10},
+    {.name = "boy", .kind = Kind::Skeleton, .file = "MS_boy.json", .atlas = "MS_boy.atlas", .x = 162, .y = 140,
+     .i5 = -1, .z = 10},
+    {.name = "cake", .file = "MS_cake-1.png", .x = 1500, .y = 245, .i5 = -1, .z = 10},
+    {.name = "musicButton", .file = "MS_sound.png", .x = -1500, .y = 157, .i5 = -1, .z = 10},
+    {.name = "musicNotes", .kind = Kind::Particles, .file = "Soundparticle.plist", .x = 53, .y = 50,
+     .parent = "musicButton", .local = true, .scale = Scale::One},
+    {.name = "playButton", .file = "MS_play.png", .x = 389, .y = -1500, .i5 = -1, .z = 10},
+    {.name = "candleGlow", .file = "MS_candleglow1.png", .x = 396, .y = 435, .i5 = -1, .z = 10, .opacity = 0},
+    {.name = "candleSmoke", .kind = Kind::Particles, .file = "smoke.plist", .x = 400, .y = 413, .i5 = -1, .z = 10},
+    {.name = "strawberry1", .file = "MS_play-stawberry.png", .x = 251, .y = 134, .parent = "playButton",
+     .local = true, .z = 10, .scale = Scale::One, .hidden = true},
+    {.name = "strawberry2", .file = "MS_play-stawberry.png", .x = 170, .y = 122, .parent = "playButton",
+     .local = true, .z = 10, .scale = Scale::One, .hidden = true},
+    {.name = "strawberry3", .file = "MS_play-stawberry.png", .x = 65, .y = 147, .parent = "playButton",
+     .local = true, .z = 10, .hidden = true},
+    {.name = "cream", .file = "MS_play-cream.png", .x = 209, .y = 114, .parent = "playButton", .local = true,
+     .z = 10, .scale = Scale::One, .hidden = true},
+    {.name = "titleLayer", .kind = Kind::Layer},
+    {.name = "titleBoard", .file = "MS_titlebg.png", .x = 394, .y = 1500, .parent = "titleLayer"},
+    {.name = "titleText", .file = "Title.png", .x = 404, .y = 761},
+    {.name = "titlePart1", .file = "MS_titlepart1.png", .x = 510, .y = 961, .parent = "titleLayer", .opacity = 0},
+    {.name = "titlePart2", .file = "MS_titlepart2.png", .x = 269, .y = 955, .parent = "titleLayer", .opacity = 0},
+    {.name = "effectsButton", .file = "MS_btn_sfxon.png", .x = 53, .y = 865, .i5 = 1, .z = 20,
+     .scale = Scale::Zero},
+    {.name = "shareButton", .file = "MS_share.png", .x = 53, .y = 969, .i5 = 1, .z = 20, .scale = Scale::Zero},
+};
+
+NodePtr makeRowNode(const NodeRow& row) {
+    switch (row.kind) {
+        case Kind::Sprite: return Sprite::create(row.file);
+        case Kind::Particles: return ParticleSystem::create(row.file);
+        case Kind::Skeleton: return SkeletonNode::createWithFile(row.file, row.atlas);
+        case Kind::Layer: return Layer::create();
+    }
+    return Node::create();
+}
+
+float i5Offset(float multiples) { return multiples * 2.6f * float(I5_Width); }
+
+/// A design point on the scene layer: scaled, plus the tall-screen offset in pixels.
+Vec2 designPoint(float x, float y, float i5 = 0) {
+    const auto ds = cakeparty::designScale();
+    return {x * ds.x, y * ds.y + i5Offset(i5)};
+}
+
+FiniteActionPtr slideIn(float delay, Vec2 to) {
+    return Sequence::create(DelayTime::create(delay), MoveTo::create(0.5f, to));
+}
+
+ActionPtr sway() {
+    return RepeatForever::create(Sequence::create(RotateTo::create(2.f, -2.f), RotateTo::create(2.f, 2.f)));
+}
+
+/// x of a balloon's highest point: 34 + (random mod 553) design points.
+float balloonTopX() { return float(34 + engine::strongRandom32() % 553) * cakeparty::designScale().x; }
+
+void playEffect(const char* file) { engine::audio().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+
+}  // namespace
+
+ScenePtr MainScreen::createScene() {
+    auto scene = Scene::create();
+    auto layer = makeNode<MainScreen>();
+    if (layer->init()) scene->addChild(layer);
+    return scene;
+}
+
+bool MainScreen::init() {
+    cakeparty::resetProgressGlobals();
+    buildNodes();
+    startEntryActions();
+
+    scheduleOnce([this](float) { ShowPopup(); }, 1.5f, "ShowPopup");
+    scheduleOnce([this](float) { Start_Vocal(); }, 1.0f, "Start_Vocal");
+
+    if (music == 0) musicNotes->setVisible(false);
+    if (effects == 0) {
+        effectsButton->setTexture("MS_btn_sfxoff.png");
+        engine::audio().setEffectsVolume(0.0f);
+    }
+
+    auto* events = Director::getInstance()->getEventDispatcher();
+    keyListener = EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](int code) { onKeyReleased(code); };
+    events->addEventListenerWithSceneGraphPriority(keyListener, this);
+    DisableKeyBack();
+    scheduleOnce([this](float) { EnableKeyBack(); }, 1.0f, "EnableKeyBack");
+
+    if (isIphone5) {
+        const Size win = Director::getInstance()->getWinSize();
+        if (win.width < win.height) {
+            setScaleY(0.8f);
+            background->setScaleY(1.3f);
+        } else {
+            setScaleX(0.8f);
+            background->setScaleX(1.3f);
+        }
+    }
+
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    events->addEventListenerWithSceneGraphPriority(touchListener, this);
+    events->setEnabled(true);
+    return true;
+}
+
+void MainScreen::buildNodes() {
+    const Size win = Director::getInstance()->getWinSize();
+    const auto ds = cakeparty::designScale();
+    std::vector<Node*> built;
+    auto find = [&built](const char* name) -> Node* {
+        for (Node* n : built)
+            if (n->getName() == name) return n;
+        return nullptr;
+    };
+
+    for (const NodeRow& row : kNodes) {
+        NodePtr node = makeRowNode(row);
+        node->setName(row.name);
+        Vec2 p{row.x, row.y};
+        switch (row.at) {
+            case At::Centre: p = {row.x * win.width, row.y * win.height}; break;
+            case At::CentreX: p = {row.x * win.width, row.y * ds.y}; break;
+            case At::Design:
+                if (!row.local) p = {row.x * ds.x, row.y * ds.y};
+                break;
+        }
+        p.y += i5Offset(row.i5);
+        if (row.topAnchor) node->setAnchorPoint({0.5f, 1.0f});
+        node->setPosition(p);
+        switch (row.scale) {
+            case Scale::DS: node->setScale(ds.x, ds.y); break;
+            case Scale::One: node->setScale(1.0f); break;
+            case Scale::Zero: node->setScale(0.0f); break;
+        }
+        node->setOpacity(row.opacity);
+        if (row.hidden) node->setVisible(false);
+        Node* parent = row.parent ? find(row.parent) : this;
+        (parent ? parent : this)->addChild(node, row.z);
+        built.push_back(node.get());
+    }
+
+    auto sprite = [&find](const char* name) { return static_cast<Sprite*>(find(name)); };
+    auto particles = [&find](const char* name) { return static_cast<ParticleSystem*>(find(name)); };
+    auto skeleton = [&find](const char* name) { return static_cast<SkeletonNode*>(find(name)); };
+    background = sprite("background");
+    skyParticles = particles("skyParticles");
+    treeLeft = sprite("treeLeft");
+    leaf = sprite("leaf");
+    treeRight = sprite("treeRight");
+    balloonRight = sprite("balloonRight");
+    balloonLeft = sprite("balloonLeft");
+    centreGirl = skeleton("centreGirl");
+    rightGirl = skeleton("rightGirl");
+    boy = skeleton("boy");
+    cake = sprite("cake");
+    musicButton = sprite("musicButton");
+    musicNotes = particles("musicNotes");
+    playButton = sprite("playButton");
+    candleGlow = sprite("candleGlow");
+    candleSmoke = particles("candleSmoke");
+    strawberry1 = sprite("strawberry1");
+    strawberry2 = sprite("strawberry2");
+    strawberry3 = sprite("strawberry3");
+    cream = sprite("cream");
+    titleLayer = static_cast<Layer*>(find("titleLayer"));
+    titleBoard = sprite("titleBoard");
+    titleText = sprite("titleText");
+    titlePart1 = sprite("titlePart1");
+    titlePart2 = sprite("titlePart2");
+    effectsButton = sprite("effectsButton");
+    shareButton = sprite("shareButton");
+}
+
+void MainScreen::startEntryActions() {
+    const auto ds = cakeparty::designScale();
+
+    // Touches wait until the buttons have arrived.
+    background->runAction(DelayTime::create(3.45f));
+    leaf->runAction(sway());
+    treeRight->runAction(sway());
+
+    const float r1 = balloonTopX(), r2 = balloonTopX();
+    balloonRight->runAction(RepeatForever::create(Sequence::create(
+        MoveTo::create(10.f, {r1, 1500 * ds.y}), MoveTo::create(0.f, designPoint(586, 20)))));
+    balloonLeft->runAction(RepeatForever::create(Sequence::create(
+        MoveTo::create(15.f, {r2, 1500 * ds.y}), MoveTo::create(0.f, designPoint(34, 20)))));
+
+    centreGirl->setAnimation(0, "Idle", false);
+    scheduleOnce([this](float) { Girl1_randomanimation(); }, GetAnimationDuration(centreGirl, "Idle"),
+                 "Girl1_randomanimation");
+    rightGirl->setAnimation(0, "Idle", false);
+    scheduleOnce([this](float) { Girl_randomanimation(); }, GetAnimationDuration(rightGirl, "Idle"),
+                 "Girl_randomanimation");
+    boy->setAnimation(0, "Idle", true);
+    scheduleOnce([this](float) { Girl2_randomanimation(); }, GetAnimationDuration(boy, "Idle"),
+                 "Girl2_randomanimation");
+
+    cake->runAction(slideIn(1.5f, designPoint(580, 245, -1)));
+    cake->runAction(RepeatForever::create(Sequence::create(DelayTime::create(2.5f),
+                                                           ScaleTo::create(0.2f, 1.1f * ds.avg),
+                                                           ScaleTo::create(0.2f, ds.avg), DelayTime::create(0.5f))));
+
+    musicButton->runAction(slideIn(1.5f, designPoint(117, 157, -1)));
+    musicButton->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(3.f), ScaleTo::create(0.2f, 1.2f * ds.avg), ScaleTo::create(0.2f, ds.x, 1.2f * ds.y),
+        ScaleTo::create(0.2f, 1.2f * ds.x, ds.y), ScaleTo::create(0.2f, ds.x, 1.2f * ds.y),
+        ScaleTo::create(0.2f, ds.avg))));
+
+    playButton->runAction(slideIn(1.0f, designPoint(389, 294, -1)));
+
+    candleGlow->runAction(Sequence::create(DelayTime::create(1.5f), FadeIn::create(0.2f)));
+    candleGlow->runAction(
+        cakeparty::frameLoopForever({"MS_candleglow1.png", "MS_candleglow2.png", "MS_candleglow3.png"}, 0.1f));
+
+    candleSmoke->stopSystem();
+
+    const float showAt[] = {1.6f, 1.7f, 1.8f, 1.9f};
+    Sprite* toppings[] = {strawberry1, strawberry2, strawberry3, cream};
+    for (size_t i = 0; i < std::size(toppings); ++i)
+        toppings[i]->runAction(Sequence::create(DelayTime::create(showAt[i]), Show::create()));
+
+    titleBoard->runAction(slideIn(1.0f, designPoint(394, 853)));
+    titlePart1->runAction(Sequence::create(DelayTime::create(4.3f), DelayTime::create(0.1f), FadeIn::create(0.8f),
+                                           CallFunc::create([this] { Title_Ideal_Effect(); })));
+    titlePart2->runAction(Sequence::create(DelayTime::create(4.3f), DelayTime::create(0.2f), FadeIn::create(0.8f),
+                                           CallFunc::create([this] { Title_Ideal_Effect(); })));
+
+    effectsButton->runAction(cakeparty::popInAction(2.3f, ds.avg, ds.avg));
+    const float pause = 5.f + 5.f * float(double(engine::strongRandom32()) / double(UINT32_MAX));
+    effectsButton->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(pause), EaseElasticInOut::create(ScaleTo::create(0.5f, 1.1f * ds.x, 1.1f * ds.y), 0.3f),
+        EaseElasticInOut::create(ScaleTo::create(0.5f, ds.x, ds.y), 0.3f))));
+
+    shareButton->runAction(cakeparty::popInAction(2.6f, ds.avg, ds.avg));
+    shareButton->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(3.f), ScaleTo::create(0.5f, 0.95f * ds.avg), ScaleTo::create(0.5f, ds.avg),
+                         JumpBy::create(1.f, {0, 0}, 30 * ds.y, 2))));
+}
+
+void MainScreen::Title_Ideal_Effect() {
+    const auto ds = cakeparty::designScale();
+    titleBoard->runAction(RepeatForever::create(Sequence::create(
+        ScaleTo::create(0.2f, 1.1f * ds.avg), ScaleTo::create(0.2f, ds.avg), DelayTime::create(2.9f))));
+    auto sparkle = [](float lead) {
+        return RepeatForever::create(Sequence::create(DelayTime::create(2.3f), DelayTime::create(lead),
+                                                      FadeIn::create(0.8f), DelayTime::create(2.0f),
+                                                      FadeOut::create(0.8f)));
+    };
+    titlePart1->runAction(sparkle(0.1f));
+    titlePart2->runAction(sparkle(0.2f));
+    const float lead[] = {0.1f, 0.2f, 0.3f};
+    Sprite* berries[] = {strawberry1, strawberry2, strawberry3};
+    for (size_t i = 0; i < std::size(berries); ++i)
+        berries[i]->runAction(RepeatForever::create(Sequence::create(DelayTime::create(lead[i]),
+                                                                     ScaleTo::create(0.2f, 1.1f),
+                                                                     ScaleTo::create(0.2f, 1.0f),
+                                                                     DelayTime::create(0.5f))));
+}
+
+void MainScreen::queueGesture(SkeletonNode* who, const char* gesture, void (MainScreen::*again)()) {
+    who->addAnimation(1, gesture, false, 0);
+    runAction(Sequence::create(DelayTime::create(GetAnimationDuration(who, gesture)),
+                               CallFunc::create([this, again] { (this->*again)(); })));
+}
+
+void MainScreen::Girl1_randomanimation() {
+    centreGirl->clearTracks();
+    const char* gesture = "Idle";
+    switch (engine::strongRandom32() % 3) {
+        case 0: gesture = "Idle_Eb"; break;
+        case 1: break;
+        default:
+            if (engine::cRand() % 3 == 0) {
+                gesture = "Laughing";
+                playEffect("MS_Girl_1_Laughing.mp3");
+            }
+    }
+    queueGesture(centreGirl, gesture, &MainScreen::Girl1_randomanimation);
+}
+
+void MainScreen::Girl_randomanimation() {
+    rightGirl->clearTracks();
+    const char* gesture = "Idle";
+    switch (engine::strongRandom32() % 4) {
+        case 0: gesture = "Idle_EB"; break;
+        case 1: break;
+        case 2:
+            gesture = "Laugh";
+            playEffect("MS_Girl1_Laugh.mp3");
+            break;
+        default:
+            if (engine::cRand() % 3 == 0) gesture = "Lipasing";
+    }
+    queueGesture(rightGirl, gesture, &MainScreen::Girl_randomanimation);
+}
+
+void MainScreen::Girl2_randomanimation() {
+    boy->clearTracks();
+    const char* gesture = "Idle";
+    switch (engine::strongRandom32() % 4) {
+        case 0: gesture = "Idle_EB"; break;
+        case 1: break;
+        case 2: gesture = "Laugh"; break;
+        default:
+            if (engine::cRand() % 3 == 0) gesture = "Lipasing";
+    }
+    queueGesture(boy, gesture, &MainScreen::Girl2_randomanimation);
+}
+
+void MainScreen::ShowPopup() {
+    engine::audio().playBackgroundMusic("Main Screen.mp3", true);
+    if (music == 1) engine::audio().setBackgroundMusicVolume(0.05f);
+}
+
+void MainScreen::Start_Vocal() { playEffect("crumbelle.mp3"); }
+
+void MainScreen::EnableKeyBack() { keyListener->setEnabled(true); }
+void MainScreen::DisableKeyBack() { keyListener->setEnabled(false); }
+void MainScreen::EnableTouch() { touchListener->setEnabled(true); }
+void MainScreen::DisableTouch() { touchListener->setEnabled(false); }
+
+void MainScreen::ReplaceScene() {
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.5f, NewScreen::createScene()));
+}
+
+bool MainScreen::onTouchBegan(Touch* touch, Event*) {
+    const Vec2 world = touch->getLocation();
+    touchPosition = convertToNodeSpace(world);
+    if (background->getNumberOfRunningActions() > 0) return true;
+    if (cakeparty::hitsNode(effectsButton, world))
+        toggleEffects();
+    else if (cakeparty::hitsNode(musicButton, world))
+        toggleMusic();
+    else if (cakeparty::hitsNode(playButton, world))
+        Play();
+    else if (cakeparty::hitsNode(shareButton, world))
+        Share();
+    else if (cakeparty::hitsNode(titleBoard, world))
+        tapTitle();
+    return true;
+}
+
+void MainScreen::onTouchMoved(Touch* touch, Event*) { touchPosition = convertToNodeSpace(touch->getLocation()); }
+void MainScreen::onTouchEnded(Touch* touch, Event*) { touchPosition = convertToNodeSpace(touch->getLocation()); }
+
+void MainScreen::toggleEffects() {
+    const float sx = cakeparty::designScale().x;
+    effectsButton->runAction(cakeparty::pressAction(0.1f, sx, sx));
+    background->runAction(DelayTime::create(0.2f));
+    TapSound();
+    if (effects == 1) {
+        effects = 0;
+        effectsButton->setTexture("MS_btn_sfxoff.png");
+        engine::audio().setEffectsVolume(0.0f);
+    } else {
+        effects = 1;
+        effectsButton->setTexture("MS_btn_sfxon.png");
+        engine::audio().setEffectsVolume(1.0f);
+    }
+}
+
+void MainScreen::toggleMusic() {
+    const float sx = cakeparty::designScale().x;
+    background->runAction(DelayTime::create(0.2f));
+    musicButton->runAction(cakeparty::pressAction(0.1f, sx, sx));
+    TapSound();
+    if (music == 1) {
+        music = 0;
+        engine::audio().setBackgroundMusicVolume(0.0f);
+        musicNotes->setVisible(false);
+    } else {
+        music = 1;
+        engine::audio().setBackgroundMusicVolume(0.05f);
+        musicButton->setTexture("MS_sound.png");
+        musicNotes->setVisible(true);
+    }
+}
+
+void MainScreen::tapTitle() {
+    const auto ds = cakeparty::designScale();
+    playEffect("crumbelle.mp3");
+    background->runAction(DelayTime::create(3.0f));
+    titleLayer->runAction(Sequence::create(
+        ScaleTo::create(0.3f, 1.05f * ds.avg), ScaleTo::create(0.2f, 0.9f * ds.avg), ScaleTo::create(0.3f, ds.avg),
+        JumpBy::create(0.2f, {0, 0}, 30 * ds.y, 1), RotateTo::create(0.2f, -5.f), RotateTo::create(0.2f, 5.f),
+        RotateTo::create(0.2f, 0.f)));
+}
+
+void MainScreen::Play() {
+    const auto ds = cakeparty::designScale();
+    DisableTouch();
+    DisableKeyBack();
+    unscheduleAllCallbacks();
+    stopAllActions();  // ends the three idle loops
+    engine::audio().stopAllEffects();
+
+    const float blow = GetAnimationDuration(centreGirl, "Blow");
+    const float clap = GetAnimationDuration(centreGirl, "Clapping");
+    runAction(Sequence::create(SoundAction::create("MS_Girl_1_Blow.mp3", blow, false),
+                               SoundAction::create("MS_Girl_1_Clapping.mp3", clap, false)));
+    playButton->runAction(cakeparty::pressAction(0.2f, ds.avg, ds.avg));
+    candleGlow->runAction(Sequence::create(DelayTime::create(0.5f), FadeOut::create(0.f)));
+    candleSmoke->resetSystem();  // the candle is blown out
+    centreGirl->clearTracks();
+    centreGirl->addAnimation(1, "Blow", false);
+    centreGirl->addAnimation(1, "Clapping", false);
+
+    playEffect("PARTICLE 1.mp3");
+    auto burst = ParticleSystem::create("ToolCompleteParticle.plist");
+    burst->setName("toolCompleteParticle");
+    burst->setScale(ds.avg);
+    burst->setPosition(designPoint(390, 184, -1));
+    addChild(burst, 100);
+
+    scheduleOnce([this](float) { ReplaceScene(); }, blow + clap, "ReplaceScene");
+}
+
+void MainScreen::Share() {
+    const auto ds = cakeparty::designScale();
+    background->runAction(DelayTime::create(0.5f));
+    shareButton->runAction(cakeparty::pressAction(0.2f, ds.avg, ds.avg));
+    TapSound();
+
+    TextureCache::getInstance().removeAllTextures();
+
+    Director* director = Director::getInstance();
+    const Size win = director->getWinSize();
+    Scene* running = director->getRunningScene();
+    if (running) running->setScaleY(1.0f);
+    auto canvas = RenderTexture::create(int(win.width), int(win.height));
+    canvas->setPosition(0.5f * win.width, 0.5f * win.height);
+    Sprite* hidden[] = {effectsButton, shareButton, musicButton};
+    for (Sprite* b : hidden) b->setVisible(false);
+    canvas->begin();
+    canvas->drawNode(*this);
+    canvas->end();
+    if (running) running->setScaleY(ScalePixels / 100.f);
+
+    // The share request goes out even when the save failed; the shell copes with a missing file.
+    canvas->saveToFile(FileUtils::getInstance().getWritablePath() + "Image_Save.png", false);
+    demoClass::Open_Share_Sheet();
+    for (Sprite* b : hidden) b->setVisible(true);
+}
+
+void MainScreen::onKeyReleased(int keyCode) {
+    if (keyCode != KeyCode::kBack || !keyListener->isEnabled()) return;
+    if (background->getNumberOfRunningActions() > 0) return;
+    demoClass::getInstance();
+}

@@ -1,0 +1,166 @@
+#include "game/menus/new_screen.h"
+
+#include <string>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/event_listener.h"
+#include "engine/render/label.h"
+#include "engine/render/sprite.h"
+#include "game/app/globals.h"
+#include "game/app/multi_language.h"
+#include "game/menus/button_actions.h"
+#include "game/menus/main_screen.h"
+#include "game/toolkit/sound.h"
+#include "game/toolkit/transition_round_fade.h"
+
+using namespace engine;
+
+std::function<ScenePtr()> NewScreen::nextSceneFactory = [] {
+    auto scene = Scene::create();
+    scene->addChild(Layer::create());
+    return scene;
+};
+
+namespace {
+
+struct ButtonRow {
+    const char* name;
+    const char* file;
+    float x, y;
+    float popInDelay;
+};
+
+constexpr ButtonRow kHome{.name = "homeButton", .file = "MS_home.png", .x = 53, .y = 969, .popInDelay = 1.5f};
+constexpr ButtonRow kNext{.name = "nextButton", .file = "common_next.png", .x = 399, .y = 185, .popInDelay = 1.8f};
+
+/// Button scale: design scale with the buttons' vertical squeeze.
+Vec2 buttonScale() {
+    const auto ds = cakeparty::designScale();
+    return {ds.x, BtnScaleY * ds.y};
+}
+
+}  // namespace
+
+ScenePtr NewScreen::createScene() {
+    auto scene = Scene::create();
+    auto layer = makeNode<NewScreen>();
+    if (layer->init()) scene->addChild(layer);
+    return scene;
+}
+
+bool NewScreen::init() {
+    const Size win = Director::getInstance()->getWinSize();
+    const auto ds = cakeparty::designScale();
+    const Vec2 bs = buttonScale();
+
+    auto bg = Sprite::create("Newscreen_screen.png");
+    bg->setName("background");
+    bg->setPosition(0.5f * win.width, 0.5f * win.height);
+    bg->setScale(ds.x, ds.y);
+    addChild(bg, 0);
+    background = bg.get();
+    background->runAction(DelayTime::create(2.1f));  // touches wait until the buttons are in
+
+    const std::string text =
+        std::string(MultiLanguageString("  Are you ready to")) + "\n" + MultiLanguageString("make birthday cake ?");
+    auto label = Label::createWithSystemFont(text, "Arial Rounded MT Bold", 57, {}, TextHAlignment::LEFT,
+                                             TextVAlignment::TOP);
+    label->setName("question");
+    label->setPosition(388 * ds.x, 731 * ds.y);
+    label->setScale(ds.x, BtnScaleY * ds.y);
+    label->setTextColor({133, 73, 9, 255});
+    label->enableOutline({210, 181, 174, 0}, -1);
+    addChild(label, 0);
+    question = label.get();
+
+    for (const ButtonRow* row : {&kHome, &kNext}) {
+        auto button = Sprite::create(row->file);
+        button->setName(row->name);
+        button->setPosition(row->x * ds.x, row->y * ds.y);
+        button->setScale(bs.x, bs.y);
+        addChild(button, 30);
+        button->runAction(cakeparty::popInAction(row->popInDelay, bs.x, bs.y));
+        (row == &kHome ? homeButton : nextButton) = button.get();
+    }
+    homeButton->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(3.f), ScaleTo::create(0.5f, 0.95f * bs.x, 0.95f * bs.y),
+                         ScaleTo::create(0.5f, bs.x, bs.y), JumpBy::create(1.0f, {0, 0}, 30 * ds.y, 2))));
+    nextButton->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.5f, 1.1f * bs.x, 1.1f * bs.y), ScaleTo::create(0.5f, bs.x, bs.y))));
+
+    scheduleOnce([this](float) { Start_Vocal(); }, 2.0f, "Start_Vocal");
+
+    auto* events = Director::getInstance()->getEventDispatcher();
+    keyListener = EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](int code) { onKeyReleased(code); };
+    events->addEventListenerWithSceneGraphPriority(keyListener, this);
+    DisableKeyBack();
+    scheduleOnce([this](float) { EnableKeyBack(); }, 1.5f, "EnableKeyBack");
+
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    events->addEventListenerWithSceneGraphPriority(touchListener, this);
+    events->setEnabled(true);
+    return true;
+}
+
+void NewScreen::Start_Vocal() {
+    engine::audio().stopBackgroundMusic();
+    engine::audio().playBackgroundMusic("Level Screen.mp3", true);
+    if (music == 1) engine::audio().setBackgroundMusicVolume(0.05f);
+}
+
+void NewScreen::EnableKeyBack() { keyListener->setEnabled(true); }
+void NewScreen::DisableKeyBack() { keyListener->setEnabled(false); }
+void NewScreen::EnableTouch() { touchListener->setEnabled(true); }
+void NewScreen::DisableTouch() { touchListener->setEnabled(false); }
+
+void NewScreen::replace_scene() {
+    ScenePtr next = nextButton->getTag() == kGoOnTag && nextSceneFactory ? nextSceneFactory() : nullptr;
+    if (!next) next = MainScreen::createScene();
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.5f, next));
+}
+
+bool NewScreen::onTouchBegan(Touch* touch, Event*) {
+    const Vec2 world = touch->getLocation();
+    touchPosition = convertToNodeSpace(world);
+    if (background->getNumberOfRunningActions() > 0) return true;
+    if (cakeparty::hitsNode(nextButton, world)) {
+        TapSound();
+        const Vec2 bs = buttonScale();
+        nextButton->runAction(cakeparty::pressAction(0.2f, bs.x, bs.y));
+        nextButton->setTag(kGoOnTag);
+        background->runAction(DelayTime::create(3.5f));
+        leaveSoon();
+    } else if (cakeparty::hitsNode(homeButton, world)) {
+        TapSound();
+        const Vec2 bs = buttonScale();
+        homeButton->runAction(cakeparty::pressAction(0.2f, bs.x, bs.y));
+        leaveSoon();
+    }
+    return true;
+}
+
+void NewScreen::leaveSoon() {
+    DisableTouch();
+    scheduleOnce([this](float) { replace_scene(); }, 0.5f, "replace_scene");
+}
+
+void NewScreen::onTouchMoved(Touch* touch, Event*) { touchPosition = convertToNodeSpace(touch->getLocation()); }
+void NewScreen::onTouchEnded(Touch* touch, Event*) { touchPosition = convertToNodeSpace(touch->getLocation()); }
+
+void NewScreen::onKeyReleased(int keyCode) {
+    if (keyCode != KeyCode::kBack || !keyListener->isEnabled()) return;
+    if (background->getNumberOfRunningActions() > 0) return;
+    background->runAction(DelayTime::create(3.f));
+    DisableKeyBack();
+    // A home tap may already be leaving; one scene change is enough.
+    unschedule("replace_scene");
+    engine::audio().stopAllEffects();
+    stopAllActions();
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.5f, MainScreen::createScene()));
+}
