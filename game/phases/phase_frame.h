@@ -1,0 +1,191 @@
+// The frame every phase scene shares: background, header buttons (next, home, reset),
+// the confirmation popup that asks before going home or resetting, the back key,
+// the touch and back-key switches and the entry voice. A scene derives from
+// PhaseFrame, passes its PhaseId, builds its own nodes in buildScene() and answers
+// the hooks below; every per-scene value comes from phase_values.h.
+//
+// Touch begin runs, in this order: touchBeforePopup(); the popup answers (while the
+// popup is open nothing else reacts); then the header buttons and sceneTouchBegan()
+// (header buttons first when headerButtonsFirst(), else after the scene's targets
+// when those did not handle the touch). Every touch is claimed.
+//
+// Input locks: `background` running any action blocks the back key; a header button
+// running its press pulse ignores taps; the popup answers are ignored while they or
+// `popupLayer` move.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/event_listener.h"
+#include "engine/core/layer.h"
+#include "engine/core/scene.h"
+#include "game/phases/phase_values.h"
+
+namespace engine {
+class Sprite;
+class Label;
+}  // namespace engine
+
+namespace cakeparty {
+
+/// Which header button a condition is asked about.
+enum class HeaderButton { Next, Home, Reset };
+
+class PhaseFrame : public engine::Layer {
+public:
+    explicit PhaseFrame(PhaseId id);
+    ~PhaseFrame() override;
+
+    /// Builds the scene in the frame's order: beforeBackground(), `background`, header
+    /// buttons, buildScene(), Start_Vocal after 1 s, the back key (off, on after 1 s),
+    /// the touch listener, Replay_Popup(), the tall-screen adjustment. False when
+    /// buildScene() fails. Scenes with another order override it and call the steps.
+    virtual bool init();
+
+    /// The scene's class name; each concrete scene returns its own.
+    const char* typeName() const override = 0;
+
+    // --- Frame operations (the design's names) ----------------------------
+    /// Builds the popup inside `popupLayer`, parked 2500 design points above its rest.
+    void Replay_Popup();
+    /// Plays the entry voice by the scene's rule; keeps its id in `vocalId`.
+    virtual void Start_Vocal();
+    void EnableKeyBack();
+    void DisableKeyBack();
+    void EnableTouch();
+    void DisableTouch();
+    /// The home question: three localised lines joined by line feeds.
+    static std::string HomeText();
+    /// The scene's reset question ("" for scenes without a reset).
+    std::string ResetText() const;
+
+    /// Popup comes in: `isPopupOpen` on, "Panel Entry.mp3" for 0.42 s and a 0.5 s move
+    /// to the open y.
+    void popupEntry();
+    /// Popup leaves: "Panel Exit.mp3" for 0.39 s and a 0.5 s back-out move up by 2500
+    /// design points. Does not touch `isPopupOpen`.
+    void popupExit();
+    /// The y `popupLayer` settles at when open, in the layer's parent space (px).
+    float popupOpenY() const;
+
+    // --- Input entry points (bound to the listeners) ------------------------
+    /// Key release: the back key opens the home question or answers no.
+    void onKeyReleased(int keyCode);
+    /// Touch begin in world points; always true (the touch is claimed).
+    bool onTouchBegan(engine::Vec2 world);
+    void onTouchMoved(engine::Vec2 world);
+    void onTouchEnded(engine::Vec2 world);
+
+    // --- Values ---------------------------------------------------------------
+    PhaseId phaseId() const { return id_; }
+    const FrameLayout& layout() const { return frameLayout(id_); }
+    const FrameTexts& texts() const { return frameTexts(id_); }
+    const NextRule& next() const { return nextRule(id_); }
+    /// The scene has a reset button (and so uses the home-button tags 50 and 40).
+    bool hasResetButton() const { return layout().reset.present; }
+    /// A design point in window pixels: (x × DesignScaleX, y × DesignScaleY), plus
+    /// 5.6 × I5_Width on y when `tallOffset`.
+    static engine::Vec2 designPoint(float x, float y, bool tallOffset = false);
+
+    // --- Frame members (non-owning pointers into the tree) --------------------
+    engine::Sprite* background = nullptr;
+    engine::Sprite* nextButton = nullptr;
+    engine::Sprite* homeButton = nullptr;
+    engine::Sprite* resetButton = nullptr;  ///< null in CakeMaker_View and Phase_2_oven
+    engine::EventListenerKeyboard* keyListener = nullptr;
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;
+    engine::Layer* popupLayer = nullptr;
+    engine::Sprite* popupShade = nullptr;
+    engine::Sprite* popupPanel = nullptr;
+    engine::Sprite* yesButton = nullptr;
+    engine::Sprite* noButton = nullptr;
+    engine::Label* popupLabel = nullptr;
+    engine::Label* yesLabel = nullptr;
+    engine::Label* noLabel = nullptr;
+    /// True from the moment the popup starts to come in until it starts to leave.
+    bool isPopupOpen = false;
+    /// Id of the entry voice (0 before it played).
+    unsigned vocalId = 0;
+
+protected:
+    // --- Hooks a scene answers ------------------------------------------------
+    /// Nodes made before `background` (a completion-particle or hint layer).
+    virtual void beforeBackground() {}
+    /// The background picture ("" gives an empty sprite).
+    virtual std::string backgroundFile() const { return {}; }
+    /// The scene's own nodes; false fails the scene's creation.
+    virtual bool buildScene() { return true; }
+    /// Whether the next button may be used now; default: the scene's NextReadiness.
+    virtual bool isNextReady() const;
+    /// A new instance of the following scene (null: the next button does nothing).
+    virtual engine::ScenePtr createNextScene() { return nullptr; }
+    /// The next button was accepted: listeners off, tap sound, pulse, replace at once
+    /// by createNextScene(). Scenes that capture a picture or wait override it.
+    virtual void leaveByNext();
+    /// Yes to the reset question; default: replace by createResetScene() at once.
+    virtual void resetPhase();
+    /// A fresh instance of this scene for the default reset (null: nothing happens).
+    virtual engine::ScenePtr createResetScene() { return nullptr; }
+    /// Yes to the home question; default: a new main screen through a 1.5 s round fade.
+    virtual void leaveForHome();
+    /// Extra conditions for a header button (default: none).
+    virtual bool headerButtonAllowed(HeaderButton) const { return true; }
+    /// Extra conditions for the back key (default: none).
+    virtual bool backKeyAllowed() const { return true; }
+    /// The header buttons are tested before the scene's targets (default: the table).
+    virtual bool headerButtonsFirst() const { return layout().headerFirst; }
+    /// Targets tested before the popup answers (the icing choice); true ends the touch.
+    virtual bool touchBeforePopup(engine::Vec2 world) { return false; }
+    /// The scene's own targets on touch begin; true when one took the touch.
+    virtual bool sceneTouchBegan(engine::Vec2 world) { return false; }
+    /// Touch move and end of the scene (the frame has no part of its own).
+    virtual void sceneTouchMoved(engine::Vec2 world) {}
+    virtual void sceneTouchEnded(engine::Vec2 world) {}
+
+    // --- Creation steps, for scenes that override init() ------------------------
+    /// `background` at the window centre, scale DS, z 0.
+    void createBackground();
+    /// The header buttons of table T1 in the scene's creation order.
+    void createHeaderButtons();
+    /// Start_Vocal and EnableKeyBack once after 1 s.
+    void scheduleEntry();
+    /// `keyListener`, switched off at once.
+    void createKeyListener();
+    /// `touchListener`, on; also makes sure event dispatch is on.
+    void createTouchListener();
+    /// Group A, tall screen: background scale y 1.3, layer scale y 0.8, layer down and
+    /// background up by 100 design points.
+    void applyTallScreen();
+
+    // --- Pieces of the touch handling, for scenes that route touches themselves ----
+    /// The popup answers; true when the touch ends here (the popup is or was open).
+    bool handlePopupTouch(engine::Vec2 world);
+    /// The header buttons in the scene's order; true when one took the touch.
+    bool handleHeaderButtons(engine::Vec2 world);
+    /// Home pressed: tap sound, pulse, tag 50 and home question (scenes with reset), popup in.
+    void pressHome();
+    /// Reset pressed: tap sound, pulse (where the scene does), reset question, popup in.
+    void pressReset();
+    /// Runs a press pulse on a button: `pressed` over `seconds`, then `rest` over `seconds`.
+    static void runPulse(engine::Node* button, const PulseRow& pulse, float seconds);
+
+private:
+    engine::Sprite* makeHeaderButton(const char* picture, const char* name, const ButtonRow& row);
+
+    PhaseId id_;
+    std::shared_ptr<engine::EventListenerKeyboard> keyListenerRef_;
+    std::shared_ptr<engine::EventListenerTouchOneByOne> touchListenerRef_;
+};
+
+/// The scene factory every phase scene uses: a new scene holding one initialised T;
+/// the scene stays empty when T's init() fails.
+template <class T>
+engine::ScenePtr makePhaseScene() {
+    auto scene = engine::Scene::create();
+    auto layer = engine::makeNode<T>();
+    if (layer->init()) scene->addChild(layer);
+    return scene;
+}
+
+}  // namespace cakeparty
