@@ -12,6 +12,7 @@
 #include "engine/fx/particles/particle_inspect.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/io/base64.h"
+#include "engine/io/random.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -114,6 +115,30 @@ TEST_F(ParticlesSystem, RunsAsTheFileDefinesStopsAndRestarts) {
     EXPECT_TRUE(ps->isActive());
     run(*ps, 1.f);
     EXPECT_NEAR(ps->particleCount(), 5, 1);
+}
+
+TEST_F(ParticlesSystem, RepeatsUnderASeedWithoutTouchingTheGameGenerators) {
+    const std::string f = particleFile("spray.plist",
+                                       "<key>speed</key><real>50</real><key>speedVariance</key><real>40</real>"
+                                       "<key>angleVariance</key><real>180</real>");
+    auto positions = [&] {
+        std::shared_ptr<ParticleSystem> ps = ParticleSystem::create(f);
+        run(*ps, 1.f);
+        std::vector<Vec2> out;
+        for (const Particle& p : ps->emitter().particles()) out.push_back(p.pos);
+        return out;
+    };
+    seedRandom(5);
+    const uint32_t expected = strongRandom32();
+    const int expectedC = cRand();
+    seedRandom(5);
+    ParticleSystem::seedAll(99);
+    const std::vector<Vec2> first = positions();
+    EXPECT_EQ(strongRandom32(), expected);
+    EXPECT_EQ(cRand(), expectedC);
+    EXPECT_NE(positions(), first) << "each system has its own sequence";
+    ParticleSystem::seedAll(99);
+    EXPECT_EQ(positions(), first);
 }
 
 TEST_F(ParticlesSystem, AdvancesWithItsRunningSceneAndPausesWithIt) {

@@ -3,16 +3,24 @@
 #include "engine/fx/particles/particle_inspect.h"
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
-#include "engine/io/random.h"
 
 namespace engine {
 
 namespace {
 
+// Seeds come from a private sequence rather than the game's generators: a burst created
+// between two layout draws must not shift the game's own random numbers.
+uint64_t& seedState() {
+    static uint64_t state = 0x2545f4914f6cdd1dULL;
+    return state;
+}
+
 uint64_t freshSeed() {
-    // Each system gets its own sequence, drawn from the engine's seeded generator so a
-    // seeded run repeats.
-    return uint64_t(strongRandom32());
+    // splitmix64 step: well-spread seeds from a plain counter.
+    uint64_t z = (seedState() += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 }  // namespace
@@ -49,6 +57,8 @@ std::shared_ptr<ParticleSystem> ParticleSystem::createWithConfig(ParticleConfig 
     ps->scheduleUpdate();
     return ps;
 }
+
+void ParticleSystem::seedAll(uint64_t seed) { seedState() = seed; }
 
 void ParticleSystem::step(float dt) { emitter_.step(dt); }
 

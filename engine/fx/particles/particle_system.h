@@ -50,8 +50,11 @@ public:
     const ParticleConfig& config() const { return emitter_.config(); }
     /// The picture particles are drawn with, when one was found.
     const std::optional<ParticleImage>& textureImage() const { return image_; }
-    /// Restarts the random sequence (systems are seeded from the engine's generator when made).
+    /// Restarts this system's random sequence.
     void setSeed(uint64_t seed) { emitter_.setSeed(seed); }
+    /// Restarts the sequence new systems draw their seeds from. Each process starts from the
+    /// same point, so a run repeats; it never draws on the game's own generators.
+    static void seedAll(uint64_t seed);
 
     void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
     const char* typeName() const override { return "ParticleSystem"; }
