@@ -100,13 +100,13 @@ struct FrameTexts {
 enum class NextReadiness {
     OneRunningAction,  ///< it runs exactly one action (its endless reveal pulse)
     ScaleAtLeastOne,   ///< its scale is at least 1.0 (the scene may add conditions)
-    SceneRule,         ///< the scene handles its next button itself
+    NoRunningAction,   ///< it runs no action (the scene adds its own conditions)
 };
 
 /// Table T3: next-button readiness and the scene that follows.
 struct NextRule {
     PhaseId id{};
-    NextReadiness readiness = NextReadiness::SceneRule;
+    NextReadiness readiness = NextReadiness::NoRunningAction;
     /// Class name of the following scene ("" where the scene decides).
     const char* nextScene = "";
     /// Stop the layer's actions and every effect before leaving (the batter scene).
