@@ -126,8 +126,6 @@ ActionPtr sway() {
 /// x of a balloon's highest point: 34 + (random mod 553) design points.
 float balloonTopX() { return float(34 + engine::strongRandom32() % 553) * cakeparty::designScale().x; }
 
-void playEffect(const char* file) { engine::audio().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 }  // namespace
 
 ScenePtr MainScreen::createScene() {
@@ -347,7 +345,7 @@ void MainScreen::Girl1_randomanimation() {
         default:
             if (engine::cRand() % 3 == 0) {
                 gesture = "Laughing";
-                playEffect("MS_Girl_1_Laughing.mp3");
+                cakeparty::playEffect("MS_Girl_1_Laughing.mp3");
             }
     }
     queueGesture(centreGirl, gesture, &MainScreen::Girl1_randomanimation);
@@ -361,7 +359,7 @@ void MainScreen::Girl_randomanimation() {
         case 1: break;
         case 2:
             gesture = "Laugh";
-            playEffect("MS_Girl1_Laugh.mp3");
+            cakeparty::playEffect("MS_Girl1_Laugh.mp3");
             break;
         default:
             if (engine::cRand() % 3 == 0) gesture = "Lipasing";
@@ -382,12 +380,9 @@ void MainScreen::Girl2_randomanimation() {
     queueGesture(boy, gesture, &MainScreen::Girl2_randomanimation);
 }
 
-void MainScreen::ShowPopup() {
-    engine::audio().playBackgroundMusic("Main Screen.mp3", true);
-    if (music == 1) engine::audio().setBackgroundMusicVolume(0.05f);
-}
+void MainScreen::ShowPopup() { cakeparty::startBackgroundMusic("Main Screen.mp3"); }
 
-void MainScreen::Start_Vocal() { playEffect("crumbelle.mp3"); }
+void MainScreen::Start_Vocal() { cakeparty::playEffect("crumbelle.mp3"); }
 
 void MainScreen::EnableKeyBack() { keyListener->setEnabled(true); }
 void MainScreen::DisableKeyBack() { keyListener->setEnabled(false); }
@@ -423,15 +418,8 @@ void MainScreen::toggleEffects() {
     effectsButton->runAction(cakeparty::pressAction(0.1f, sx, sx));
     background->runAction(DelayTime::create(0.2f));
     TapSound();
-    if (effects == 1) {
-        effects = 0;
-        effectsButton->setTexture("MS_btn_sfxoff.png");
-        engine::audio().setEffectsVolume(0.0f);
-    } else {
-        effects = 1;
-        effectsButton->setTexture("MS_btn_sfxon.png");
-        engine::audio().setEffectsVolume(1.0f);
-    }
+    const bool on = cakeparty::toggleEffects() == 1;
+    effectsButton->setTexture(on ? "MS_btn_sfxon.png" : "MS_btn_sfxoff.png");
 }
 
 void MainScreen::toggleMusic() {
@@ -439,21 +427,14 @@ void MainScreen::toggleMusic() {
     background->runAction(DelayTime::create(0.2f));
     musicButton->runAction(cakeparty::pressAction(0.1f, sx, sx));
     TapSound();
-    if (music == 1) {
-        music = 0;
-        engine::audio().setBackgroundMusicVolume(0.0f);
-        musicNotes->setVisible(false);
-    } else {
-        music = 1;
-        engine::audio().setBackgroundMusicVolume(0.05f);
-        musicButton->setTexture("MS_sound.png");
-        musicNotes->setVisible(true);
-    }
+    const bool on = cakeparty::toggleMusic() == 1;
+    if (on) musicButton->setTexture("MS_sound.png");
+    musicNotes->setVisible(on);
 }
 
 void MainScreen::tapTitle() {
     const auto ds = cakeparty::designScale();
-    playEffect("crumbelle.mp3");
+    cakeparty::playEffect("crumbelle.mp3");
     background->runAction(DelayTime::create(3.0f));
     titleLayer->runAction(Sequence::create(
         ScaleTo::create(0.3f, 1.05f * ds.avg), ScaleTo::create(0.2f, 0.9f * ds.avg), ScaleTo::create(0.3f, ds.avg),
@@ -480,7 +461,7 @@ void MainScreen::Play() {
     centreGirl->addAnimation(1, "Blow", false);
     centreGirl->addAnimation(1, "Clapping", false);
 
-    playEffect("PARTICLE 1.mp3");
+    cakeparty::playEffect("PARTICLE 1.mp3");
     auto burst = ParticleSystem::create("ToolCompleteParticle.plist");
     burst->setName("toolCompleteParticle");
     burst->setScale(ds.avg);

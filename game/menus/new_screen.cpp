@@ -110,8 +110,7 @@ bool NewScreen::init() {
 
 void NewScreen::Start_Vocal() {
     engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic("Level Screen.mp3", true);
-    if (music == 1) engine::audio().setBackgroundMusicVolume(0.05f);
+    cakeparty::startBackgroundMusic("Level Screen.mp3");
 }
 
 void NewScreen::EnableKeyBack() { keyListener->setEnabled(true); }
