@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/fx/particles/particle_config.h"
 #include "engine/fx/particles/particle_inspect.h"
 #include "engine/fx/skeleton/skeleton_inspect.h"
 #include "engine/io/plist.h"
@@ -29,10 +30,6 @@ std::string extensionOf(const std::string& path) {
     return e;
 }
 
-bool looksLikeParticles(const engine::PlistValue& v) {
-    return v.isDict() && v.find("maxParticles") && v.find("emitterType");
-}
-
 nlohmann::ordered_json inspectJson(const std::string& path) {
     using J = nlohmann::ordered_json;
     const std::string ext = extensionOf(path);
@@ -46,7 +43,7 @@ nlohmann::ordered_json inspectJson(const std::string& path) {
     if (ext == ".plist") {
         const auto v = engine::readPlistFile(path);
         if (!v) return J{{"kind", "plist"}, {"error", "not a readable property list"}};
-        if (looksLikeParticles(*v)) {
+        if (engine::isParticlePlist(*v)) {
             std::string why;
             const auto f = engine::inspectParticleFile(path, &why);
             if (!f) return J{{"kind", "particles"}, {"error", why}};

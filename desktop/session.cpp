@@ -8,6 +8,7 @@
 #include "engine/audio/recording_audio.h"
 #include "engine/audio/sdl_mixer_audio.h"
 #include "engine/core/director.h"
+#include "engine/fx/particles/particle_system.h"
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/random.h"
@@ -31,7 +32,10 @@ std::string defaultAssetsDir() {
 
 bool Session::start(const Options& o, bool realSound, std::string* error) {
     engine::diag::setVerbose(o.verbose);
-    if (o.seed) engine::seedRandom(*o.seed);
+    if (o.seed) {
+        engine::seedRandom(*o.seed);
+        engine::ParticleSystem::seedAll(*o.seed);
+    }
 
     const std::string assets = o.assets.empty() ? defaultAssetsDir() : o.assets;
     std::error_code ec;

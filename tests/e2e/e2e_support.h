@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct RunResult {
     int status = -1;
     std::string err;
 };
@@ -33,7 +34,7 @@ inline std::string readFile(const fs::path& p) {
 }
 
 /// Runs `program` with `args`, standard error captured, in the environment plus `env`.
-inline Run runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
                       const std::vector<std::string>& env = {}) {
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
@@ -51,7 +52,7 @@ inline Run runProgram(const std::string& program, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    Run r;
+    RunResult r;
     if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
@@ -86,7 +87,7 @@ protected:
         return p;
     }
     /// The headless game with a script, a fresh data folder, and a trace.
-    Run headless(const fs::path& scriptFile, const fs::path& trace, const std::vector<std::string>& extra = {}) {
+    RunResult headless(const fs::path& scriptFile, const fs::path& trace, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args = {"--headless", "--seed", "7", "--assets", CAKEPARTY_ASSETS,
                                          "--script", scriptFile.string(), "--trace", trace.string(),
                                          "--shots", (dir_ / "shots").string(), "--data", (dir_ / "data").string()};

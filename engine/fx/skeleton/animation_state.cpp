@@ -57,7 +57,7 @@ float boneValue(const BoneData& d, BoneProperty p, float v) {
     }
 }
 
-void applyAnimation(const Animation& anim, float t, Skeleton& sk) {
+void applyAnimation(const SkeletonAnimation& anim, float t, Skeleton& sk) {
     auto& bones = sk.getBones();
     auto& slots = sk.getSlots();
     float v[4];
@@ -96,7 +96,7 @@ void applyAnimation(const Animation& anim, float t, Skeleton& sk) {
 }
 
 /// Puts what the animation keys back to the setup pose.
-void resetKeyed(const Animation& anim, Skeleton& sk) {
+void resetKeyed(const SkeletonAnimation& anim, Skeleton& sk) {
     auto& bones = sk.getBones();
     auto& slots = sk.getSlots();
     for (const BoneTimeline& tl : anim.bones) {
@@ -131,8 +131,8 @@ AnimationState::Track& AnimationState::trackAt(int track) {
     return tracks_[static_cast<size_t>(track)];
 }
 
-const Animation* AnimationState::lookup(const std::string& name, const char* what) const {
-    const Animation* a = data_->findAnimation(name);
+const SkeletonAnimation* AnimationState::lookup(const std::string& name, const char* what) const {
+    const SkeletonAnimation* a = data_->findAnimation(name);
     if (!a) diag::report(std::string("skeleton ") + what, "no animation named \"" + name + "\"");
     return a;
 }
@@ -147,7 +147,7 @@ TrackEntry* AnimationState::setAnimation(int track, const std::string& name, boo
         diag::report("skeleton setAnimation", "track " + std::to_string(track) + " out of range");
         return nullptr;
     }
-    const Animation* anim = lookup(name, "setAnimation");
+    const SkeletonAnimation* anim = lookup(name, "setAnimation");
     if (!anim) return nullptr;
     Track& t = trackAt(track);
     retire(std::move(t.current));
@@ -161,7 +161,7 @@ TrackEntry* AnimationState::addAnimation(int track, const std::string& name, boo
         diag::report("skeleton addAnimation", "track " + std::to_string(track) + " out of range");
         return nullptr;
     }
-    const Animation* anim = lookup(name, "addAnimation");
+    const SkeletonAnimation* anim = lookup(name, "addAnimation");
     if (!anim) return nullptr;
     if (!std::isfinite(delay)) delay = 0;
     Track& t = trackAt(track);
@@ -221,7 +221,7 @@ void AnimationState::update(float dt) {
 
 void AnimationState::apply(Skeleton& skeleton) {
     if (&skeleton.getData() != data_) return;
-    for (const Animation* a : retired_) resetKeyed(*a, skeleton);
+    for (const SkeletonAnimation* a : retired_) resetKeyed(*a, skeleton);
     retired_.clear();
     for (Track& t : tracks_) {
         if (!t.current || t.current->delay > 0) continue;

@@ -16,7 +16,7 @@ namespace engine {
 /// One animation on a track. Pointers stay valid until the entry leaves its
 /// track (replaced, finished into a queued one, or cleared).
 struct TrackEntry {
-    const Animation* animation = nullptr;
+    const SkeletonAnimation* animation = nullptr;
     int track = 0;
     bool loop = false;
     /// While queued: seconds after the previous entry started at which this one takes over.
@@ -62,13 +62,13 @@ private:
         std::deque<std::unique_ptr<TrackEntry>> queue;
     };
     Track& trackAt(int track);
-    const Animation* lookup(const std::string& name, const char* what) const;
+    const SkeletonAnimation* lookup(const std::string& name, const char* what) const;
     void retire(std::unique_ptr<TrackEntry> entry);
 
     const SkeletonData* data_;
     std::vector<Track> tracks_;
     /// Animations that left a track since the last apply: what they keyed returns to setup.
-    std::vector<const Animation*> retired_;
+    std::vector<const SkeletonAnimation*> retired_;
     float timeScale_ = 1;
 };
 

@@ -40,8 +40,8 @@ const SkinData* SkeletonData::findSkin(const std::string& name) const {
     return nullptr;
 }
 
-const Animation* SkeletonData::findAnimation(const std::string& name) const {
-    for (const Animation& a : animations)
+const SkeletonAnimation* SkeletonData::findAnimation(const std::string& name) const {
+    for (const SkeletonAnimation& a : animations)
         if (a.name == name) return &a;
     return nullptr;
 }
@@ -389,7 +389,7 @@ private:
         }
     }
 
-    void readBoneTimelines(Animation& anim, const Json& bones) {
+    void readBoneTimelines(SkeletonAnimation& anim, const Json& bones) {
         if (!bones.is_object()) return;
         for (auto b = bones.begin(); b != bones.end(); ++b) {
             const int bone = data_.findBone(b.key());
@@ -441,7 +441,7 @@ private:
         }
     }
 
-    void readSlotTimelines(Animation& anim, const Json& slots) {
+    void readSlotTimelines(SkeletonAnimation& anim, const Json& slots) {
         if (!slots.is_object()) return;
         for (auto s = slots.begin(); s != slots.end(); ++s) {
             const int slot = data_.findSlot(s.key());
@@ -487,7 +487,7 @@ private:
     }
 
     void readAnimation(const std::string& name, const Json& a) {
-        Animation anim;
+        SkeletonAnimation anim;
         anim.name = name;
         anim.duration = largestTime(a);
         if (const Json* bones = member(a, "bones")) readBoneTimelines(anim, *bones);

@@ -102,7 +102,7 @@ struct AttachmentTimeline {
     std::vector<std::optional<std::string>> names;  ///< nullopt hides the attachment
 };
 
-struct Animation {
+struct SkeletonAnimation {
     std::string name;
     float duration = 0;  ///< seconds: the largest key time across all timelines
     std::vector<BoneTimeline> bones;
@@ -116,14 +116,14 @@ struct SkeletonData {
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
     std::vector<SkinData> skins;  ///< "default" is among them when the file has one
-    std::vector<Animation> animations;  ///< in file order
+    std::vector<SkeletonAnimation> animations;  ///< in file order
 
     int findBone(const std::string& name) const;  ///< index or -1
     int findSlot(const std::string& name) const;  ///< index or -1
     const SkinData* findSkin(const std::string& name) const;
     const SkinData* defaultSkin() const { return findSkin("default"); }
     /// The first animation of that name (exact match), or null.
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonAnimation* findAnimation(const std::string& name) const;
 };
 
 /// Reads skeleton JSON text. Points are multiplied by `scale`. On failure returns

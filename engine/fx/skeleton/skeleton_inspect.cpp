@@ -35,7 +35,7 @@ nlohmann::ordered_json inspectSkeletonFile(const std::string& path) {
     out["slots"] = names(data->slots);
     out["skins"] = names(data->skins);
     nlohmann::ordered_json anims = nlohmann::ordered_json::object();
-    for (const Animation& a : data->animations)
+    for (const SkeletonAnimation& a : data->animations)
         if (!anims.contains(a.name)) anims[a.name] = tidy(a.duration);
     out["animations"] = std::move(anims);
     return out;

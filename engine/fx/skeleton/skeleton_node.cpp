@@ -120,11 +120,11 @@ bool SkeletonNode::setSkin(const std::string& name) { return skeleton_ && skelet
 std::vector<std::string> SkeletonNode::getAnimationNames() const {
     std::vector<std::string> names;
     if (data_)
-        for (const Animation& a : data_->animations) names.push_back(a.name);
+        for (const SkeletonAnimation& a : data_->animations) names.push_back(a.name);
     return names;
 }
 
-const Animation* SkeletonNode::findAnimation(const std::string& name) const {
+const SkeletonAnimation* SkeletonNode::findAnimation(const std::string& name) const {
     return data_ ? data_->findAnimation(name) : nullptr;
 }
 

@@ -63,10 +63,10 @@ public:
     bool setSkin(const std::string& name);
 
     // --- Animations --------------------------------------------------------
-    /// Animation names in file order.
+    /// SkeletonAnimation names in file order.
     std::vector<std::string> getAnimationNames() const;
     /// The first animation of that name, or null; its duration is in seconds.
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonAnimation* findAnimation(const std::string& name) const;
     /// The loaded data (animations in file order), or null when empty.
     const SkeletonData* getSkeletonData() const { return data_.get(); }
     Skeleton* getSkeleton() { return skeleton_.get(); }
