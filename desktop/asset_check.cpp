@@ -1,5 +1,6 @@
 #include "desktop/asset_check.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -47,8 +48,9 @@ nlohmann::ordered_json inspectJson(const std::string& path) {
             std::string why;
             const auto f = engine::inspectParticleFile(path, &why);
             if (!f) return J{{"kind", "particles"}, {"error", why}};
-            J out{{"kind", "particles"}, {"mode", f->mode}, {"maxParticles", f->maxParticles},
-                  {"rate", f->rate},     {"life", f->life}, {"duration", f->duration}};
+            auto r4 = [](float v) { return std::round(double(v) * 1e4) / 1e4; };
+            J out{{"kind", "particles"}, {"mode", f->mode},       {"maxParticles", f->maxParticles},
+                  {"rate", r4(f->rate)},  {"life", r4(f->life)}, {"duration", r4(f->duration)}};
             out["texture"] = f->texture ? J{{"source", f->texture->source}, {"w", f->texture->w}, {"h", f->texture->h}}
                                         : J(nullptr);
             return out;

@@ -1,0 +1,53 @@
+// The pack validator and the one-asset inspector, as an artist runs them.
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
+    const auto ok = runProgram(CAKEPARTY_EXE, {"--check-assets", CAKEPARTY_ASSETS}, dir_ / "err.txt");
+    EXPECT_EQ(ok.status, 0);
+
+    const fs::path pack = dir_ / "pack";
+    fs::copy(CAKEPARTY_ASSETS, pack, fs::copy_options::recursive);
+    fs::remove(pack / "Splash.png");
+    std::ofstream(pack / "MS_bg.png") << "not a picture";
+    std::ofstream(pack / "MS_boy.json") << R"({"skeleton":{},"bones":[{"name":"root"}],"animations":{"Idle":{}}})";
+    std::ofstream(pack / "flour.plist") << "<plist><dict><key>maxParticles";
+    const std::string out = (dir_ / "out.txt").string();
+    const std::string cmd = std::string("'") + CAKEPARTY_EXE + "' --check-assets '" + pack.string() + "' > '" + out + "'";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string report = readFile(out);
+    for (const char* line : {"Splash.png: error: missing", "MS_bg.png: error:", "MS_boy.json: error: has no animation \"Laugh\"",
+                             "flour.plist: error:"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+TEST_F(RunnerTest, InspectPrintsWhatTheEngineReadsAndFailsOnACorruptFile) {
+    struct Case {
+        std::string file;
+        std::string kind;
+        int status;
+    };
+    std::ofstream(dir_ / "broken.png") << "\x89PNG\r\n garbage";
+    for (const Case& c : {Case{std::string(CAKEPARTY_ASSETS) + "/Splash.png", "picture", 0},
+                          Case{std::string(CAKEPARTY_ASSETS) + "/Girl1.json", "skeleton", 0},
+                          Case{std::string(CAKEPARTY_ASSETS) + "/Girl1.atlas", "atlas", 0},
+                          Case{std::string(CAKEPARTY_ASSETS) + "/fire.plist", "particles", 0},
+                          Case{std::string(CAKEPARTY_ASSETS) + "/MultiLanguage.plist", "plist", 0},
+                          Case{(dir_ / "broken.png").string(), "picture", 1}}) {
+        const std::string out = (dir_ / "inspect.json").string();
+        const int status = std::system(("'" + std::string(CAKEPARTY_EXE) + "' --inspect '" + c.file + "' > '" + out + "'").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file;
+        const auto j = nlohmann::json::parse(readFile(out));
+        EXPECT_EQ(j["kind"], c.kind) << c.file;
+        if (c.status == 0 && c.kind == "picture") { EXPECT_EQ(j["w"], 768); }
+        if (c.kind == "skeleton") { EXPECT_TRUE(j["animations"].contains("Happy_Jump")); }
+        if (c.kind == "particles") { EXPECT_EQ(j["texture"]["source"], "embedded"); }
+        if (c.status == 1) { EXPECT_TRUE(j.contains("error")); }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
