@@ -10,10 +10,7 @@
 #include "game/menus/main_screen.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/sound_action.h"
-#if __has_include("game/toolkit/transition_round_fade.h")
 #include "game/toolkit/transition_round_fade.h"
-#define CAKEPARTY_HAVE_ROUND_FADE 1
-#endif
 
 namespace cakeparty {
 namespace {
@@ -420,13 +417,8 @@ void PhaseFrame::resetPhase() {
 
 void PhaseFrame::leaveForHome() {
     auto home = MainScreen::createScene();
-#ifdef CAKEPARTY_HAVE_ROUND_FADE
-    if (auto fade = TransitionRoundFade::create(kRoundFadeSeconds, home)) {
-        engine::Director::getInstance()->replaceScene(fade);
-        return;
-    }
-#endif
-    engine::Director::getInstance()->replaceScene(home);
+    auto fade = TransitionRoundFade::create(kRoundFadeSeconds, home);
+    engine::Director::getInstance()->replaceScene(fade ? engine::ScenePtr(fade) : home);
 }
 
 }  // namespace cakeparty
