@@ -88,7 +88,8 @@ TEST_F(ImageChangeTest, MissingPictureLeavesTheSpriteAsItWas) {
 
 TEST_F(ImageChangeTest, CloneKeepsNameAndDuration) {
     auto a = ImageChangeAction::create("new.png", 0.2f);
-    auto* copy = dynamic_cast<ImageChangeAction*>(a->clone().get());
+    const ActionPtr cloned = a->clone();
+    auto* copy = dynamic_cast<ImageChangeAction*>(cloned.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getFileName(), "new.png");
     EXPECT_FLOAT_EQ(copy->getDuration(), 0.2f);
