@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #ifndef CAKEPARTY_EXE
@@ -18,7 +20,12 @@ static void BM_Walkthrough(benchmark::State& state) {
                             "' --headless --seed 1 --script '" + CAKEPARTY_WALKTHROUGH +
                             "' --shots /tmp/cakeparty-bench-shots --data /tmp/cakeparty-bench-data" +
                             (drawEveryFrame ? " --draw-every-frame" : "") + " >/dev/null 2>&1";
-    double gameSeconds = 19.0;  // the walkthrough's last line
+    double gameSeconds = 0;  // the time of the walkthrough's last line
+    {
+        std::ifstream in(CAKEPARTY_WALKTHROUGH);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') gameSeconds = std::max(gameSeconds, std::atof(line.c_str()));
+    }
     double wall = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

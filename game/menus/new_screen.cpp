@@ -12,16 +12,13 @@
 #include "game/app/multi_language.h"
 #include "game/menus/button_actions.h"
 #include "game/menus/main_screen.h"
+#include "game/phases/cake_maker_view.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/transition_round_fade.h"
 
 using namespace engine;
 
-std::function<ScenePtr()> NewScreen::nextSceneFactory = [] {
-    auto scene = Scene::create();
-    scene->addChild(Layer::create());
-    return scene;
-};
+std::function<ScenePtr()> NewScreen::nextSceneFactory = &CakeMaker_View::createScene;
 
 namespace {
 
