@@ -18,6 +18,7 @@
 #include "engine/render/texture_cache.h"
 #include "game/app/demo_class.h"
 #include "game/app/globals.h"
+#include "game/app/scene_factory.h"
 #include "game/menus/button_actions.h"
 #include "game/menus/frame_loop.h"
 #include "game/menus/new_screen.h"
@@ -128,12 +129,7 @@ float balloonTopX() { return float(34 + engine::strongRandom32() % 553) * cakepa
 
 }  // namespace
 
-ScenePtr MainScreen::createScene() {
-    auto scene = Scene::create();
-    auto layer = makeNode<MainScreen>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
+ScenePtr MainScreen::createScene() { return cakeparty::makeScene<MainScreen>(); }
 
 bool MainScreen::init() {
     cakeparty::resetProgressGlobals();

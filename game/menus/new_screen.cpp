@@ -9,6 +9,7 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
+#include "game/app/scene_factory.h"
 #include "game/app/multi_language.h"
 #include "game/menus/button_actions.h"
 #include "game/menus/main_screen.h"
@@ -40,12 +41,7 @@ Vec2 buttonScale() {
 
 }  // namespace
 
-ScenePtr NewScreen::createScene() {
-    auto scene = Scene::create();
-    auto layer = makeNode<NewScreen>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
+ScenePtr NewScreen::createScene() { return cakeparty::makeScene<NewScreen>(); }
 
 bool NewScreen::init() {
     const Size win = Director::getInstance()->getWinSize();

@@ -3,14 +3,10 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
+#include "game/app/scene_factory.h"
 #include "game/menus/main_screen.h"
 
-engine::ScenePtr SplashScreen::createScene() {
-    auto scene = engine::Scene::create();
-    auto layer = engine::makeNode<SplashScreen>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
-}
+engine::ScenePtr SplashScreen::createScene() { return cakeparty::makeScene<SplashScreen>(); }
 
 bool SplashScreen::init() {
     const auto win = engine::Director::getInstance()->getWinSize();

@@ -14,7 +14,7 @@ std::function<ScenePtr()> CakeMaker_View::nextSceneFactory = [] {
 
 CakeMaker_View::CakeMaker_View() : PhaseFrame(cakeparty::PhaseId::CakeMaker_View) {}
 
-ScenePtr CakeMaker_View::createScene() { return cakeparty::makePhaseScene<CakeMaker_View>(); }
+ScenePtr CakeMaker_View::createScene() { return cakeparty::makeScene<CakeMaker_View>(); }
 
 ScenePtr CakeMaker_View::createNextScene() { return nextSceneFactory ? nextSceneFactory() : nullptr; }
 

@@ -14,6 +14,8 @@
 // `popupLayer` move.
 #pragma once
 
+#include "game/app/scene_factory.h"
+
 #include <memory>
 #include <string>
 
@@ -178,14 +180,10 @@ private:
     std::shared_ptr<engine::EventListenerTouchOneByOne> touchListenerRef_;
 };
 
-/// The scene factory every phase scene uses: a new scene holding one initialised T;
-/// the scene stays empty when T's init() fails.
+/// The scene factory every phase scene uses (the game's one factory).
 template <class T>
 engine::ScenePtr makePhaseScene() {
-    auto scene = engine::Scene::create();
-    auto layer = engine::makeNode<T>();
-    if (layer->init()) scene->addChild(layer);
-    return scene;
+    return makeScene<T>();
 }
 
 }  // namespace cakeparty
