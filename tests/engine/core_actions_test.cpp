@@ -33,17 +33,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class ActionsTest : public enginetest::CoreTest {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        scene = runScene();
-        node = Node::create();
-        scene->addChild(node);
-    }
-    ScenePtr scene;
-    NodePtr node;
-};
+class ActionsTest : public enginetest::NodeInSceneTest {};
 
 TEST_F(ActionsTest, SequenceCarriesLeftOverTimeIntoTheNextMember) {
     node->runAction(Sequence::create(MoveBy::create(0.25f, {100, 0}), MoveBy::create(0.25f, {0, 100})));

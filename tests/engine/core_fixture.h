@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 
 namespace enginetest {
 
@@ -24,6 +26,19 @@ protected:
     void step(float dt, int frames = 1) {
         for (int i = 0; i < frames; ++i) director().stepFrame(dt);
     }
+};
+
+/// CoreTest with one plain node already in a running scene.
+class NodeInSceneTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        scene = runScene();
+        node = engine::Node::create();
+        scene->addChild(node);
+    }
+    engine::ScenePtr scene;
+    engine::NodePtr node;
 };
 
 }  // namespace enginetest

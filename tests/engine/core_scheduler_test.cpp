@@ -10,17 +10,7 @@ using namespace engine;
 
 namespace {
 
-class SchedulerTest : public enginetest::CoreTest {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        scene = runScene();
-        node = Node::create();
-        scene->addChild(node);
-    }
-    ScenePtr scene;
-    NodePtr node;
-};
+class SchedulerTest : public enginetest::NodeInSceneTest {};
 
 TEST_F(SchedulerTest, ReschedulingAPendingOnceCallbackRestartsItsCountdown) {
     std::vector<double> firedAt;
