@@ -11,6 +11,15 @@ namespace {
 // A handful of tints per picture is the most the game uses at once (colour panels).
 constexpr size_t kMaxTints = 4;
 
+// A blank ARGB32 surface; null when cairo cannot make one.
+cairo_surface_t* newArgbSurface(int width, int height) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+    cairo_surface_destroy(s);
+    return nullptr;
+}
+
+// Takes over `s`: every picture ends up ARGB32, whatever the PNG held (RGB24, A8).
 cairo_surface_t* toArgb(cairo_surface_t* s) {
     if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) return s;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
@@ -22,6 +31,35 @@ cairo_surface_t* toArgb(cairo_surface_t* s) {
     cairo_destroy(cr);
     cairo_surface_destroy(s);
     return out;
+}
+
+// Takes over a surface cairo decoded from a PNG; null (and a diagnostic) when it failed or is empty.
+TexturePtr fromDecodedPng(cairo_surface_t* s, const std::string& what) {
+    const cairo_status_t st = cairo_surface_status(s);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        diag::report(what, std::string("cannot load picture: ") + cairo_status_to_string(st));
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    if (cairo_image_surface_get_width(s) <= 0 || cairo_image_surface_get_height(s) <= 0) {
+        diag::report(what, "picture has no pixels");
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<Texture>(toArgb(s));
+}
+
+struct ByteReader {
+    const std::vector<uint8_t>& bytes;
+    size_t pos = 0;
+};
+
+cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<ByteReader*>(closure);
+    if (r->bytes.size() - r->pos < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, r->bytes.data() + r->pos, length);
+    r->pos += length;
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -37,28 +75,18 @@ Texture::~Texture() {
 }
 
 TexturePtr Texture::loadPng(const std::string& path) {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    const cairo_status_t st = cairo_surface_status(s);
-    if (st != CAIRO_STATUS_SUCCESS) {
-        diag::report(path, std::string("cannot load picture: ") + cairo_status_to_string(st));
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    if (cairo_image_surface_get_width(s) <= 0 || cairo_image_surface_get_height(s) <= 0) {
-        diag::report(path, "picture has no pixels");
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    return std::make_shared<Texture>(toArgb(s));
+    return fromDecodedPng(cairo_image_surface_create_from_png(path.c_str()), path);
+}
+
+TexturePtr Texture::loadPngData(const std::vector<uint8_t>& bytes, const std::string& what) {
+    ByteReader reader{bytes};
+    return fromDecodedPng(cairo_image_surface_create_from_png_stream(readPngBytes, &reader), what);
 }
 
 TexturePtr Texture::fromRGBA(int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
+    cairo_surface_t* s = newArgbSurface(width, height);
+    if (!s) return nullptr;
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
@@ -71,6 +99,19 @@ TexturePtr Texture::fromRGBA(int width, int height, const std::vector<uint8_t>& 
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
+    cairo_surface_mark_dirty(s);
+    return std::make_shared<Texture>(s);
+}
+
+TexturePtr Texture::fromArgb32(int width, int height, const std::vector<uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return nullptr;
+    cairo_surface_t* s = newArgbSurface(width, height);
+    if (!s) return nullptr;
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(data + size_t(y) * stride, pixels.data() + size_t(y) * width, size_t(width) * 4);
     cairo_surface_mark_dirty(s);
     return std::make_shared<Texture>(s);
 }
@@ -94,6 +135,16 @@ Color4B Texture::pixelAt(int x, int y) const {
     if (a == 0) return {};
     auto un = [a](uint32_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
     return {un((v >> 16) & 255), un((v >> 8) & 255), un(v & 255), uint8_t(a)};
+}
+
+std::vector<uint32_t> Texture::argb32Pixels() const {
+    std::vector<uint32_t> out(size_t(width_) * height_);
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(out.data() + size_t(y) * width_, data + size_t(y) * stride, size_t(width_) * 4);
+    return out;
 }
 
 cairo_surface_t* Texture::tinted(Color3B tint) const {

@@ -25,8 +25,13 @@ public:
 
     /// Decodes a PNG file; null (and a diagnostic) when it is missing or corrupt.
     static TexturePtr loadPng(const std::string& path);
+    /// Decodes PNG bytes held in memory; null (and a diagnostic naming `what`) when they are corrupt.
+    static TexturePtr loadPngData(const std::vector<uint8_t>& bytes, const std::string& what);
     /// From straight-alpha RGBA bytes, rows top-down (width * height * 4 bytes); null on a size mismatch.
     static TexturePtr fromRGBA(int width, int height, const std::vector<uint8_t>& rgba);
+    /// From premultiplied ARGB32 pixels (cairo's layout), rows top-down (width * height entries);
+    /// null on a size mismatch.
+    static TexturePtr fromArgb32(int width, int height, const std::vector<uint32_t>& pixels);
     /// A picture of one colour, for tests and placeholders.
     static TexturePtr solid(int width, int height, Color4B color);
 
@@ -39,6 +44,8 @@ public:
     cairo_surface_t* surface() const { return surface_; }
     /// Straight-alpha colour of pixel (x, y), counted from the top-left; transparent outside.
     Color4B pixelAt(int x, int y) const;
+    /// All pixels as premultiplied ARGB32, rows top-down without padding (width * height entries).
+    std::vector<uint32_t> argb32Pixels() const;
 
     /// Call after drawing into the surface so cached tinted copies are rebuilt.
     void markModified() { ++version_; }

@@ -12,6 +12,12 @@ using namespace engine;
 using namespace render_test;
 namespace fs = std::filesystem;
 
+namespace {
+
+std::vector<uint8_t> asBytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+}  // namespace
+
 TEST(PngDecoding, TestSuiteValidFilesDecodeToTheirSizeAndCorruptOnesToNothing) {
     const fs::path dir = fs::path(CAKEPARTY_TESTDATA_DIR) / "pngsuite";
     // The suite lives in the shared folder beside the checkout, as CI lays it out.
@@ -27,13 +33,25 @@ TEST(PngDecoding, TestSuiteValidFilesDecodeToTheirSizeAndCorruptOnesToNothing) {
         if (e.path().extension() != ".png") continue;
         SCOPED_TRACE(name);
         const TexturePtr t = Texture::loadPng(e.path().string());
+        // Decoding the same bytes from memory must agree with the file, pixel for pixel.
+        const std::string bytes = readBytes(e.path().string());
+        const TexturePtr fromMemory = Texture::loadPngData(asBytes(bytes), name);
         if (name[0] == 'x') {
             EXPECT_FALSE(t);
+            EXPECT_FALSE(fromMemory);
             ++corrupt;
             continue;
         }
         ASSERT_TRUE(t);
-        const std::string head = readBytes(e.path().string()).substr(0, 24);
+        ASSERT_TRUE(fromMemory);
+        const std::vector<uint32_t> pixels = t->argb32Pixels();
+        EXPECT_EQ(fromMemory->argb32Pixels(), pixels);
+        // And the pixels make the same picture again.
+        const TexturePtr copy = Texture::fromArgb32(t->width(), t->height(), pixels);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->argb32Pixels(), pixels);
+        EXPECT_FALSE(Texture::fromArgb32(t->width() + 1, t->height(), pixels));
+        const std::string head = bytes.substr(0, 24);
         ASSERT_EQ(head.substr(12, 4), "IHDR");
         EXPECT_EQ(t->width(), be32(head, 16));
         EXPECT_EQ(t->height(), be32(head, 20));
@@ -55,9 +73,11 @@ TEST(PngDecoding, MissingTruncatedAndGarbageFilesGiveNothing) {
     for (size_t keep : {bytes.size() - 13, bytes.size() / 2, size_t(30), size_t(8), size_t(0)}) {
         std::ofstream((d / "cut.png").string(), std::ios::binary).write(bytes.data(), std::streamsize(keep));
         EXPECT_FALSE(Texture::loadPng((d / "cut.png").string())) << keep;
+        EXPECT_FALSE(Texture::loadPngData(asBytes(bytes.substr(0, keep)), "cut")) << keep;
     }
     std::ofstream((d / "text.png").string()) << "not a picture at all";
     EXPECT_FALSE(Texture::loadPng((d / "text.png").string()));
+    EXPECT_FALSE(Texture::loadPngData(asBytes("not a picture at all"), "text"));
     EXPECT_FALSE(Texture::loadPng((d / "absent.png").string()));
     EXPECT_FALSE(Texture::loadPng(d.string()));  // a folder
     fs::remove_all(d);

@@ -1,16 +1,15 @@
 #include "engine/fx/particles/particle_image.h"
 
-#include <cairo.h>
 #include <tiffio.h>
 #include <zlib.h>
 
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "engine/io/diagnostics.h"
+#include "engine/io/file_utils.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -37,40 +36,6 @@ struct Reader {
     const std::vector<uint8_t>* bytes;
     size_t pos = 0;
 };
-
-cairo_status_t readPngChunk(void* closure, unsigned char* data, unsigned int length) {
-    auto* r = static_cast<Reader*>(closure);
-    if (r->bytes->size() - r->pos < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, r->bytes->data() + r->pos, length);
-    r->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::optional<ParticleImage> decodePng(const std::vector<uint8_t>& bytes) {
-    Reader reader{&bytes};
-    cairo_surface_t* png = cairo_image_surface_create_from_png_stream(readPngChunk, &reader);
-    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(png);
-        return std::nullopt;
-    }
-    ParticleImage img;
-    img.width = cairo_image_surface_get_width(png);
-    img.height = cairo_image_surface_get_height(png);
-    img.pixels.assign(size_t(img.width) * size_t(img.height), 0);
-    // Paint onto our own ARGB32 buffer so RGB24 and A8 pictures come out in one layout.
-    cairo_surface_t* out = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img.pixels.data()),
-                                                               CAIRO_FORMAT_ARGB32, img.width, img.height,
-                                                               img.width * 4);
-    cairo_t* cr = cairo_create(out);
-    cairo_set_source_surface(cr, png, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    cairo_surface_destroy(out);
-    cairo_surface_destroy(png);
-    return img;
-}
 
 // libtiff reads through these callbacks so the picture never touches the disk.
 tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t size) {
@@ -170,15 +135,16 @@ std::optional<ParticleImage> decodeParticleImage(const std::vector<uint8_t>& byt
         }
         raw = &*inflated;
     }
-    std::optional<ParticleImage> img;
     if (isPng(*raw)) {
-        img = decodePng(*raw);
-    } else if (isTiff(*raw)) {
-        img = decodeTiff(*raw);
-    } else {
+        const TexturePtr png = Texture::loadPngData(*raw, what);  // says itself what was wrong
+        if (!png) return std::nullopt;
+        return ParticleImage{png->width(), png->height(), png->argb32Pixels()};
+    }
+    if (!isTiff(*raw)) {
         diag::report(what, "picture is neither PNG nor TIFF");
         return std::nullopt;
     }
+    std::optional<ParticleImage> img = decodeTiff(*raw);
     if (!img || img->width <= 0 || img->height <= 0) {
         diag::report(what, "corrupt picture data");
         return std::nullopt;
@@ -187,13 +153,12 @@ std::optional<ParticleImage> decodeParticleImage(const std::vector<uint8_t>& byt
 }
 
 std::optional<ParticleImage> readParticleImageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<uint8_t>> bytes = FileUtils::readFileAt(path);
+    if (!bytes) {
         diag::report(path, "cannot open picture");
         return std::nullopt;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return decodeParticleImage(bytes, path);
+    return decodeParticleImage(*bytes, path);
 }
 
 }  // namespace engine

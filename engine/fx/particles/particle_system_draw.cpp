@@ -1,9 +1,6 @@
 // Drawing kept apart from the simulation: each particle is the texture, centred on the
 // particle, scaled to its size, turned by its rotation and tinted by its colour.
-#include <cairo.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "engine/fx/particles/particle_system.h"
 #include "engine/render/renderer.h"
@@ -14,22 +11,6 @@ namespace engine {
 
 namespace {
 
-TexturePtr textureFromImage(const ParticleImage& img) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    unsigned char* dst = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(dst + size_t(y) * size_t(stride), img.pixels.data() + size_t(y) * size_t(img.width),
-                    size_t(img.width) * 4);
-    cairo_surface_mark_dirty(s);
-    return std::make_shared<Texture>(s);
-}
-
 uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 }  // namespace
@@ -37,7 +18,8 @@ uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f)
 void ParticleSystem::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (!image_ || emitter_.particles().empty()) return;
     if (!texture_ && !textureFilePath_.empty()) texture_ = TextureCache::getInstance().addImage(textureFilePath_);
-    if (!texture_) texture_ = textureFromImage(*image_);  // embedded, or a picture the cache cannot read (TIFF)
+    // Embedded, or a picture the cache cannot read (TIFF).
+    if (!texture_) texture_ = Texture::fromArgb32(image_->width, image_->height, image_->pixels);
     if (!texture_) return;
     const float w = float(texture_->width()), h = float(texture_->height());
     const Rect src{0, 0, w, h};
