@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/assetgen/generators_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tools/assetgen/audio_effects.h"
 #include "tools/assetgen/audio_output.h"
 #include "tools/assetgen/generators.h"
@@ -14,8 +14,8 @@
 namespace assetgen {
 namespace {
 
-using testing::readFile;
-using testing::ScratchDir;
+using testsupport::readText;
+using testsupport::TempDir;
 
 // An MP3 stream starts with a frame header: 11 set sync bits, then (for MPEG-2 layer III
 // at 22050 Hz) version bits 10 and layer bits 01.
@@ -28,7 +28,7 @@ void expectMp3(const std::string& bytes, size_t minBytes) {
 }
 
 TEST(GeneratorsAudio, EffectsOfEveryKindAreValidMp3OfTheirLength) {
-    ScratchDir dir;
+    TempDir dir;
     // One row per recipe family, plus a name nothing matches (the chime).
     const Entry rows[] = {
         {"Tap Button.mp3", "sound", 0, 0, "light tap click", "", 1},
@@ -50,8 +50,8 @@ TEST(GeneratorsAudio, EffectsOfEveryKindAreValidMp3OfTheirLength) {
         EXPECT_LE(peak, 1.0f) << "clips";
 
         std::string err;
-        ASSERT_TRUE(writeSound(e, dir.path(), &err)) << err;
-        expectMp3(readFile(dir.path() + "/" + e.name), 1000);
+        ASSERT_TRUE(writeSound(e, dir.path().string(), &err)) << err;
+        expectMp3(readText(dir / e.name), 1000);
     }
     // Nothing but the finished files is left behind.
     size_t files = 0;
@@ -72,28 +72,28 @@ TEST(GeneratorsAudio, EffectPicksItsSoundByNameThenLook) {
 }
 
 TEST(GeneratorsAudio, VoiceSpeaksTheLookAsMp3) {
-    ScratchDir dir;
+    TempDir dir;
     const Entry e{"Add some sugar.mp3", "voice", 0, 0, "Add some sugar!", "", 1};
     std::string err;
-    ASSERT_TRUE(writeVoice(e, dir.path(), &err)) << err;
+    ASSERT_TRUE(writeVoice(e, dir.path().string(), &err)) << err;
     // Three words take well over half a second: at 64 kbps that is several kilobytes.
-    expectMp3(readFile(dir.path() + "/" + e.name), 4000);
+    expectMp3(readText(dir / e.name), 4000);
 }
 
 TEST(GeneratorsAudio, VoicesFromSeveralThreadsAllComeOut) {
-    ScratchDir dir;
+    TempDir dir;
     const char* words[] = {"Good job", "Awesome", "Brilliant", "Yummy"};
     std::vector<std::thread> pool;
     bool ok[4] = {};
     for (int i = 0; i < 4; ++i)
         pool.emplace_back([&, i] {
-            ok[i] = writeVoice({std::string(words[i]) + ".mp3", "voice", 0, 0, words[i], "", i + 1}, dir.path(),
-                               nullptr);
+            ok[i] = writeVoice({std::string(words[i]) + ".mp3", "voice", 0, 0, words[i], "", i + 1},
+                               dir.path().string(), nullptr);
         });
     for (auto& t : pool) t.join();
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(ok[i]) << words[i];
-        expectMp3(readFile(dir.path() + "/" + words[i] + ".mp3"), 2000);
+        expectMp3(readText(dir / (std::string(words[i]) + ".mp3")), 2000);
     }
 }
 
@@ -112,20 +112,20 @@ TEST(GeneratorsAudio, TunesLoopOnWholeBarsAndTheBirthdaySongDiffers) {
     EXPECT_NE(mainTune.size(), levelTune.size());
     EXPECT_NE(song.size(), mainTune.size());
 
-    ScratchDir dir;
+    TempDir dir;
     std::string err;
-    ASSERT_TRUE(writeMusic({"Music_HBD.mp3", "music", 0, 0, "", "", 1}, dir.path(), &err)) << err;
-    expectMp3(readFile(dir.path() + "/Music_HBD.mp3"), 40000);
+    ASSERT_TRUE(writeMusic({"Music_HBD.mp3", "music", 0, 0, "", "", 1}, dir.path().string(), &err)) << err;
+    expectMp3(readText(dir / "Music_HBD.mp3"), 40000);
 }
 
 TEST(GeneratorsAudio, UnwritableDirectoryFailsWithAReason) {
-    ScratchDir dir;
-    const std::string blocker = dir.path() + "/file";
+    TempDir dir;
+    const std::string blocker = (dir / "file").string();
     { std::ofstream(blocker) << "x"; }
     std::string err;
     EXPECT_FALSE(writeSound({"Tap Button.mp3", "sound", 0, 0, "", "", 1}, blocker, &err));
     EXPECT_FALSE(err.empty());
-    EXPECT_FALSE(writeSound({"", "sound", 0, 0, "", "", 1}, dir.path(), nullptr));
+    EXPECT_FALSE(writeSound({"", "sound", 0, 0, "", "", 1}, dir.path().string(), nullptr));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <regex>
 #include <vector>
 
-#include "tests/assetgen/generators_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tools/assetgen/generators.h"
 #include "tools/assetgen/language.h"
 
@@ -12,10 +12,10 @@ namespace assetgen {
 namespace {
 
 TEST(GeneratorsLanguage, EveryKeyHas55ColumnsWithEnglishAt13) {
-    testing::ScratchDir dir;
+    testsupport::TempDir dir;
     std::string err;
-    ASSERT_TRUE(writeLanguage({"MultiLanguage.plist", "strings", 0, 0, "", "", 1}, dir.path(), &err)) << err;
-    const std::string xml = testing::readFile(dir.path() + "/MultiLanguage.plist");
+    ASSERT_TRUE(writeLanguage({"MultiLanguage.plist", "strings", 0, 0, "", "", 1}, dir.path().string(), &err)) << err;
+    const std::string xml = testsupport::readText(dir / "MultiLanguage.plist");
     ASSERT_NE(xml.find("<plist version=\"1.0\">\n<dict>"), std::string::npos);
 
     std::map<std::string, std::vector<std::string>> values;

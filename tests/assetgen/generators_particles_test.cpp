@@ -5,15 +5,15 @@
 #include <map>
 #include <regex>
 
-#include "tests/assetgen/generators_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tools/assetgen/generators.h"
 #include "tools/assetgen/particles.h"
 
 namespace assetgen {
 namespace {
 
-using testing::readFile;
-using testing::ScratchDir;
+using testsupport::readText;
+using testsupport::TempDir;
 
 // Flat key -> value text of a particle plist (every value is a scalar).
 std::map<std::string, std::string> plistValues(const std::string& xml) {
@@ -66,10 +66,10 @@ class GeneratorsParticles : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GeneratorsParticles, StandardKeysAndAnEmbeddedPng) {
     const Case c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     std::string err;
-    ASSERT_TRUE(writeParticles({c.file, "particles", 0, 0, "", "", 1}, dir.path(), &err)) << err;
-    const std::string xml = readFile(dir.path() + "/" + c.file);
+    ASSERT_TRUE(writeParticles({c.file, "particles", 0, 0, "", "", 1}, dir.path().string(), &err)) << err;
+    const std::string xml = readText(dir / c.file);
     ASSERT_NE(xml.find("<plist version=\"1.0\">"), std::string::npos);
     const auto v = plistValues(xml);
     for (const char* k :

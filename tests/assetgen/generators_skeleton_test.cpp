@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "tests/assetgen/generators_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tools/assetgen/generators.h"
 #include "tools/assetgen/skeletons.h"
 
@@ -15,8 +15,8 @@ namespace assetgen {
 namespace {
 
 using nlohmann::json;
-using testing::readFile;
-using testing::ScratchDir;
+using testsupport::readText;
+using testsupport::TempDir;
 
 // Every name the game plays on a figure.
 const char* const kPlayed[] = {"Idle",  "Idle_Eb",   "Idle_EB", "Laughing",   "Laugh",      "Lipasing",
@@ -62,12 +62,13 @@ std::map<std::string, std::array<int, 4>> atlasRegions(const std::string& text, 
 class GeneratorsSkeleton : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GeneratorsSkeleton, JsonAtlasAndPageAgree) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string stem = GetParam();
     std::string err;
-    ASSERT_TRUE(writeSkeleton({stem + ".json", "skeleton", 0, 0, "child figure", "", 1}, dir.path(), &err)) << err;
+    ASSERT_TRUE(writeSkeleton({stem + ".json", "skeleton", 0, 0, "child figure", "", 1}, dir.path().string(), &err))
+        << err;
 
-    const json j = json::parse(readFile(dir.path() + "/" + stem + ".json"), nullptr, false);
+    const json j = json::parse(readText(dir / (stem + ".json")), nullptr, false);
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j["skeleton"]["spine"].get<std::string>().substr(0, 3), "3.8");
 
@@ -99,9 +100,9 @@ TEST_P(GeneratorsSkeleton, JsonAtlasAndPageAgree) {
 
     // Every attachment of the skin is a region of the atlas, inside the page picture.
     std::string page;
-    const auto regions = atlasRegions(readFile(dir.path() + "/" + stem + ".atlas"), &page);
+    const auto regions = atlasRegions(readText(dir / (stem + ".atlas")), &page);
     EXPECT_EQ(page, stem + ".png");
-    cairo_surface_t* png = cairo_image_surface_create_from_png((dir.path() + "/" + page).c_str());
+    cairo_surface_t* png = cairo_image_surface_create_from_png((dir / page).c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
     const int pw = cairo_image_surface_get_width(png), ph = cairo_image_surface_get_height(png);
     cairo_surface_destroy(png);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "tests/support/temp_dir.h"
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/pictures.h"
 
@@ -68,9 +69,9 @@ TEST(PicturesDrawn, FramesAndSeriesDiffer) {
 
 TEST(PicturesDrawn, WritesAPngAtomicallyAndRefusesNoSize) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "assetgen_pictures_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testsupport::TempDir tmp("assetgen-pictures");
+    const fs::path& dir = tmp.path();
+    ASSERT_FALSE(dir.empty());
     std::string err;
     Entry e{"dot.png", "picture", 30, 30, "dot: soft white dot", "", 0};
     ASSERT_TRUE(assetgen::writePicture(e, dir.string(), &err)) << err;
@@ -86,7 +87,6 @@ TEST(PicturesDrawn, WritesAPngAtomicallyAndRefusesNoSize) {
     EXPECT_FALSE(assetgen::writePicture(none, dir.string(), &err));
     EXPECT_FALSE(assetgen::writePicture(e, (dir / "missing" / "deeper").string(), &err));
     EXPECT_FALSE(err.empty());
-    fs::remove_all(dir);
 }
 
 TEST(PicturesDrawn, SeriesNumberIsTheLastNumberOfTheName) {

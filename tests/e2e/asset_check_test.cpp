@@ -18,7 +18,7 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
     const std::string cmd = std::string("'") + CAKEPARTY_EXE + "' --check-assets '" + pack.string() + "' > '" + out + "'";
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string report = readFile(out);
+    const std::string report = readText(out);
     for (const char* line : {"Splash.png: error: missing", "MS_bg.png: error:", "MS_boy.json: error: has no animation \"Laugh\"",
                              "flour.plist: error:"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
@@ -40,7 +40,7 @@ TEST_F(RunnerTest, InspectPrintsWhatTheEngineReadsAndFailsOnACorruptFile) {
         const std::string out = (dir_ / "inspect.json").string();
         const int status = std::system(("'" + std::string(CAKEPARTY_EXE) + "' --inspect '" + c.file + "' > '" + out + "'").c_str());
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file;
-        const auto j = nlohmann::json::parse(readFile(out));
+        const auto j = nlohmann::json::parse(readText(out));
         EXPECT_EQ(j["kind"], c.kind) << c.file;
         if (c.status == 0 && c.kind == "picture") { EXPECT_EQ(j["w"], 768); }
         if (c.kind == "skeleton") { EXPECT_TRUE(j["animations"].contains("Happy_Jump")); }

@@ -9,11 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -26,12 +27,8 @@ struct RunResult {
     std::string err;
 };
 
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readText;
+using testsupport::writeText;
 
 /// Runs `program` with `args`, standard error captured, in the environment plus `env`.
 inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
@@ -59,7 +56,7 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
     posix_spawn_file_actions_destroy(&fa);
-    r.err = readFile(errFile);
+    r.err = readText(errFile);
     return r;
 }
 
@@ -74,16 +71,11 @@ inline std::vector<nlohmann::json> readTrace(const fs::path& p) {
 /// A temporary folder per test for data, shots, scripts and traces.
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "cakeparty-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     fs::path script(const std::string& text) {
         const fs::path p = dir_ / ("s" + std::to_string(++scripts_) + ".script");
-        std::ofstream(p) << text;
+        writeText(p, text);
         return p;
     }
     /// The headless game with a script, a fresh data folder, and a trace.
@@ -95,7 +87,8 @@ protected:
         return runProgram(CAKEPARTY_EXE, args, dir_ / "stderr.txt", {"SDL_AUDIODRIVER=dummy"});
     }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"cakeparty-e2e"};
+    const fs::path dir_ = tmp_.path();
     int scripts_ = 0;
 };
 

@@ -48,7 +48,7 @@ TEST_F(RunnerTest, ATapOnTheMusicButtonPlaysTheClickAndSilencesTheMusic) {
 TEST_F(RunnerTest, ADumpListsNamedNodesWithTheirBoxes) {
     const auto r = headless(script("6 dump main\n"), dir_ / "t.jsonl");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto dump = nlohmann::json::parse(readFile(dir_ / "shots" / "main.json"));
+    const auto dump = nlohmann::json::parse(readText(dir_ / "shots" / "main.json"));
     EXPECT_EQ(dump["scene"], "MainScreen");
     std::set<std::string> names;
     for (const auto& n : dump["nodes"]) {
@@ -84,9 +84,9 @@ TEST_F(RunnerTest, TheSameSeedGivesTheSameTraceTwice) {
     ASSERT_EQ(headless(s, dir_ / "a.jsonl").status, 0);
     fs::remove_all(dir_ / "data");
     ASSERT_EQ(headless(s, dir_ / "b.jsonl").status, 0);
-    const std::string a = readFile(dir_ / "a.jsonl");
+    const std::string a = readText(dir_ / "a.jsonl");
     EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, readFile(dir_ / "b.jsonl"));
+    EXPECT_EQ(a, readText(dir_ / "b.jsonl"));
 }
 
 TEST_F(RunnerTest, BadScriptLinesStopWithStatus2AndNameTheLine) {

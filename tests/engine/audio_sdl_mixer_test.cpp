@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "engine/audio/sdl_mixer_audio.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::SdlMixerAudio;
@@ -97,21 +99,22 @@ class SdlMixerAudioTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // also when run outside CTest
-        dir_ = fs::temp_directory_path() / ("cakeparty-audio-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        tmp_ = std::make_unique<testsupport::TempDir>("cakeparty-audio");
+        dir_ = tmp_->path();
         writeWav(dir_ / "long.wav", 30.0);
         writeWav(dir_ / "blip.wav", 0.02);
         std::ofstream(dir_ / "garbage.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEnot really a sound";
         std::ofstream(dir_ / "garbage.mp3", std::ios::binary) << "this is not an mp3 at all, just text";
         std::ofstream(dir_ / "empty.mp3", std::ios::binary);
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static void TearDownTestSuite() { tmp_.reset(); }
 
     static std::string file(const std::string& name) { return (dir_ / name).string(); }
     static void waitUntilFinished(const SdlMixerAudio& a, unsigned id) {
         while (a.isEffectPlaying(id)) SDL_Delay(2);
     }
 
+    static inline std::unique_ptr<testsupport::TempDir> tmp_;
     static inline fs::path dir_;
 };
 

@@ -1,45 +1,21 @@
 // The launch's stored settings, the tall-screen decision, background and foreground,
 // and the dictionary lookup.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "engine/audio/recording_audio.h"
-#include "engine/core/director.h"
-#include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
 #include "engine/io/user_default.h"
 #include "engine/platform/java_bridge.h"
 #include "game/app/app_delegate.h"
 #include "game/app/demo_class.h"
-#include "game/app/globals.h"
 #include "game/app/multi_language.h"
-
-namespace fs = std::filesystem;
+#include "tests/game/game_fixture.h"
 
 namespace {
 
-class LaunchTest : public ::testing::Test {
+class LaunchTest : public gametest::GameTest {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "cakeparty-launch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        engine::Director::getInstance()->reset();
-        engine::FileUtils::getInstance().setSearchPaths({dir_.string()});
-        engine::UserDefault::getInstance().setStorePath((dir_ / "UserDefault.xml").string());
-        engine::setAudioEngine(std::make_unique<engine::RecordingAudio>());
-        engine::JavaBridge::unregisterAll();
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         engine::JavaBridge::registerStaticMethod(kShellBridgeClass, "engineResumeCallback", "()V",
                                                  [this](const auto&) { ++resumeCalls_; });
-        cakeparty::resetAllGlobals();
-    }
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::JavaBridge::unregisterAll();
-        engine::setAudioEngine(nullptr);
-        fs::remove_all(dir_);
     }
     engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
     void launch(float w = 1080, float h = 1920) {
@@ -48,7 +24,6 @@ protected:
         ASSERT_TRUE(app.applicationDidFinishLaunching());
     }
 
-    fs::path dir_;
     int resumeCalls_ = 0;
 };
 

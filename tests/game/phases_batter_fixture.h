@@ -1,25 +1,14 @@
-// Shared set-up for the batter scene tests: the built asset pack, a temporary writable
-// directory, the recording audio backend and a director stepped by 1/60 s, plus a helper
-// that plays the steps the way a child would (pick the tool up, drag it, let go).
+// Set-up for the batter scene tests: the shared game test set-up on the built asset pack with
+// the batter scene running, plus a helper that plays the steps the way a child would (pick
+// the tool up, drag it, let go).
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
 #include <functional>
-#include <string>
 
-#include "engine/audio/recording_audio.h"
-#include "engine/core/director.h"
 #include "engine/core/event_listener.h"
-#include "engine/io/file_utils.h"
-#include "engine/io/random.h"
 #include "engine/render/sprite.h"
-#include "game/app/globals.h"
 #include "game/phases/cake_maker_view.h"
+#include "tests/game/game_fixture.h"
 
 namespace battertest {
 
@@ -42,46 +31,23 @@ inline constexpr Vec2 kAwayFromBowl{650, 100};
 inline constexpr Vec2 kStirA{400, 400};
 inline constexpr Vec2 kStirB{420, 410};
 
-class BatterTest : public ::testing::Test {
+class BatterTest : public gametest::GameTest {
 protected:
-    static constexpr float kFrame = 1.0f / 60;
+    BatterTest() : GameTest({.packFile = "ph1_bowlfront.png", .seed = 11}) {}
 
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "cakeparty-batter-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        const fs::path pack = fs::path(CAKEPARTY_BINARY_DIR) / "assets";
-        ASSERT_TRUE(fs::exists(pack / "ph1_bowlfront.png")) << "build the assetpack target first: " << pack;
-        director().reset();
-        engine::FileUtils::getInstance().setSearchPaths({pack.string()});
-        engine::FileUtils::getInstance().setWritablePath(dir_.string());
-        audio_ = &static_cast<engine::RecordingAudio&>(
-            engine::setAudioEngine(std::make_unique<engine::RecordingAudio>()));
-        cakeparty::resetAllGlobals();
-        engine::seedRandom(11);
-        savedFactory_ = CakeMaker_View::nextSceneFactory;
-        director().runWithScene(CakeMaker_View::createScene());
-        director().stepFrame(0);
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
+        run(CakeMaker_View::createScene());
         view_ = dynamic_cast<CakeMaker_View*>(director().getRunningScene()->getChildren().front().get());
         ASSERT_NE(view_, nullptr);
     }
     void TearDown() override {
-        director().reset();
+        GameTest::TearDown();
         CakeMaker_View::nextSceneFactory = savedFactory_;
-        engine::setAudioEngine(nullptr);
-        engine::FileUtils::getInstance().setWritablePath("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
-    engine::Director& director() { return *engine::Director::getInstance(); }
-    engine::RecordingAudio& audio() { return *audio_; }
     CakeMaker_View& v() { return *view_; }
 
-    void advance(float seconds) {
-        const int frames = int(std::lround(seconds / kFrame));
-        for (int i = 0; i < frames; ++i) director().stepFrame(kFrame);
-    }
     /// Steps until `done` holds; false if it never does within `bound` seconds of game time.
     bool waitFor(const std::function<bool()>& done, float bound = 30) {
         for (int i = 0; i < int(bound / kFrame); ++i) {
@@ -90,23 +56,6 @@ protected:
         }
         return done();
     }
-    void down(Vec2 p) {
-        director().getEventDispatcher()->queueTouchBegan(p);
-        director().stepFrame(kFrame);
-    }
-    void move(Vec2 p) {
-        director().getEventDispatcher()->queueTouchMoved(p);
-        director().stepFrame(kFrame);
-    }
-    void up(Vec2 p) {
-        director().getEventDispatcher()->queueTouchEnded(p);
-        director().stepFrame(kFrame);
-    }
-    void tap(Vec2 p) {
-        down(p);
-        up(p);
-    }
-
     /// The centre of a node's box in window points.
     static Vec2 centreOf(const engine::Node* n) {
         const auto box = n->getBoundingBox();
@@ -175,15 +124,9 @@ protected:
         ASSERT_TRUE(waitForTool(s)) << "tool " << int(s) << " never came";
     }
 
-    long played(const std::string& file) {
-        const auto all = audio().effectsPlayed();
-        return std::count(all.begin(), all.end(), file);
-    }
-
-    fs::path dir_;
-    engine::RecordingAudio* audio_ = nullptr;
     CakeMaker_View* view_ = nullptr;
-    std::function<engine::ScenePtr()> savedFactory_;
+    /// Put back after each test: the tests may point the next button elsewhere.
+    std::function<engine::ScenePtr()> savedFactory_ = CakeMaker_View::nextSceneFactory;
     size_t poured_ = 0;
 };
 

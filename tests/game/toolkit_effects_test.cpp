@@ -24,7 +24,7 @@ protected:
         scene->addChild(layer, 1000);
         // Something already in the layer, to show the burst goes above it.
         layer->addChild(Node::create(), 500);
-        audio->clearCalls();
+        audio().clearCalls();
     }
     std::vector<ParticleSystem*> bursts() const {
         std::vector<ParticleSystem*> out;
@@ -55,10 +55,10 @@ TEST_F(ParticleSetupTest, EachKindBurstsWithItsSoundPlaceAndOrderAfterTheDelay) 
         layer->ResetParticle(c.phase, {300, 400}, c.delay);
         EXPECT_TRUE(layer->isBurstPending());
         step(frames(c.delay) - 1);
-        EXPECT_TRUE(audio->effectsPlayed().empty());
+        EXPECT_TRUE(audio().effectsPlayed().empty());
         EXPECT_TRUE(bursts().empty());
         step();
-        EXPECT_EQ(audio->effectsPlayed(), std::vector<std::string>{c.sound});
+        EXPECT_EQ(audio().effectsPlayed(), std::vector<std::string>{c.sound});
         ASSERT_EQ(bursts().size(), 1u);
         ParticleSystem* b = bursts()[0];
         EXPECT_EQ(b->getName(), c.name);
@@ -84,7 +84,7 @@ TEST_F(ParticleSetupTest, SecondCallReplacesThePendingBurst) {
     EXPECT_EQ(bursts()[0]->getName(), "phaseBurst");
     step(frames(1.0));
     EXPECT_EQ(bursts().size(), 1u);
-    EXPECT_EQ(audio->effectsPlayed(), std::vector<std::string>{"PARTICLE.mp3"});
+    EXPECT_EQ(audio().effectsPlayed(), std::vector<std::string>{"PARTICLE.mp3"});
 }
 
 TEST_F(ParticleSetupTest, BurstsAccumulateAndFollowTheLatestPosition) {

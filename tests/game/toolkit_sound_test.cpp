@@ -36,37 +36,37 @@ TEST_F(SoundTest, TapSoundsPlayOnceWithTheConventionalSettings) {
 
 TEST_F(SoundTest, SwitchesFlipAndWorkThroughTheVolumes) {
     EXPECT_EQ(cakeparty::toggleMusic(), 0);
-    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.0f);
     EXPECT_EQ(cakeparty::toggleMusic(), 1);
-    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.05f);
+    EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.05f);
 
     EXPECT_EQ(cakeparty::toggleEffects(), 0);
-    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio().getEffectsVolume(), 0.0f);
     // Effects still start while switched off; they are only silent.
     TapSound();
-    EXPECT_EQ(audio->effectsPlayed(), std::vector<std::string>{"Other button.mp3"});
+    EXPECT_EQ(audio().effectsPlayed(), std::vector<std::string>{"Other button.mp3"});
     EXPECT_EQ(cakeparty::toggleEffects(), 1);
-    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(audio().getEffectsVolume(), 1.0f);
 
     // Anything but 1 counts as off and flips to on.
     music = 7;
     EXPECT_EQ(cakeparty::toggleMusic(), 1);
-    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.05f);
+    EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.05f);
 }
 
 TEST_F(SoundTest, NewTrackKeepsTheVolumeWhileMusicIsOff) {
     cakeparty::toggleMusic();  // off: volume 0
-    audio->clearCalls();
+    audio().clearCalls();
     cakeparty::startBackgroundMusic("Level Screen.mp3");
-    EXPECT_EQ(audio->currentMusic(), "Level Screen.mp3");
+    EXPECT_EQ(audio().currentMusic(), "Level Screen.mp3");
     EXPECT_TRUE(callsOf(Kind::MusicVolume).empty());
-    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.0f);
 
     cakeparty::toggleMusic();
     cakeparty::startBackgroundMusic("Main Screen.mp3");
     ASSERT_FALSE(callsOf(Kind::Music).empty());
     EXPECT_TRUE(callsOf(Kind::Music).back().loop);
-    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.05f);
+    EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.05f);
 }
 
 TEST_F(SoundTest, EffectIsCutWhenTheDurationHasPassed) {
@@ -79,7 +79,7 @@ TEST_F(SoundTest, EffectIsCutWhenTheDurationHasPassed) {
     EXPECT_FLOAT_EQ(started[0].gain, 1.0f);
 
     step(frames(0.42) - 1);
-    EXPECT_TRUE(audio->isEffectPlaying(started[0].id));
+    EXPECT_TRUE(audio().isEffectPlaying(started[0].id));
     EXPECT_TRUE(callsOf(Kind::EffectStop).empty());
     step();
     const auto stops = callsOf(Kind::EffectStop);
@@ -98,9 +98,9 @@ TEST_F(SoundTest, LoopingEffectLastsTheWholeDuration) {
     EXPECT_TRUE(callsOf(Kind::Effect)[0].loop);
     EXPECT_EQ(a->getIDD(), 1);
     step(frames(2.5) - 1);
-    EXPECT_TRUE(audio->isEffectPlaying(a->getID()));
+    EXPECT_TRUE(audio().isEffectPlaying(a->getID()));
     step();
-    EXPECT_FALSE(audio->isEffectPlaying(a->getID()));
+    EXPECT_FALSE(audio().isEffectPlaying(a->getID()));
 }
 
 TEST_F(SoundTest, SequenceCutsTheSoundWhenItMovesOn) {
@@ -112,10 +112,10 @@ TEST_F(SoundTest, SequenceCutsTheSoundWhenItMovesOn) {
     ASSERT_EQ(callsOf(Kind::Effect).size(), 1u);
     const unsigned id = callsOf(Kind::Effect)[0].id;
     step(frames(0.42) - 2);
-    EXPECT_TRUE(audio->isEffectPlaying(id));
+    EXPECT_TRUE(audio().isEffectPlaying(id));
     EXPECT_FLOAT_EQ(n->getPositionX(), 0);
     step();
-    EXPECT_FALSE(audio->isEffectPlaying(id));
+    EXPECT_FALSE(audio().isEffectPlaying(id));
     EXPECT_GT(n->getPositionX(), 0);
 }
 
@@ -124,13 +124,13 @@ TEST_F(SoundTest, StoppingEarlyCutsAndRepeatsPlayAfresh) {
     n->runAction(SoundAction::create("Loop.mp3", 5.0f, true));
     step(10);
     n->stopAllActions();
-    EXPECT_TRUE(audio->playingEffects().empty());
+    EXPECT_TRUE(audio().playingEffects().empty());
 
     // Each repeat starts its own effect and cuts the one before.
     n->runAction(Repeat::create(SoundAction::create("Clap.mp3", 0.1f, false), 3));
     step(frames(0.3) + 1);
-    EXPECT_EQ(audio->effectsPlayed(), (std::vector<std::string>{"Loop.mp3", "Clap.mp3", "Clap.mp3", "Clap.mp3"}));
-    EXPECT_TRUE(audio->playingEffects().empty());
+    EXPECT_EQ(audio().effectsPlayed(), (std::vector<std::string>{"Loop.mp3", "Clap.mp3", "Clap.mp3", "Clap.mp3"}));
+    EXPECT_TRUE(audio().playingEffects().empty());
 }
 
 TEST_F(SoundTest, DroppedWithItsNodeTheLoopStillStops) {
@@ -142,7 +142,7 @@ TEST_F(SoundTest, DroppedWithItsNodeTheLoopStillStops) {
         n->removeFromParent(false);
     }
     step(3);
-    EXPECT_TRUE(audio->playingEffects().empty());
+    EXPECT_TRUE(audio().playingEffects().empty());
 }
 
 TEST_F(SoundTest, CloneAndReverseCopyTheSettings) {
