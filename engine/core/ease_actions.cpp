@@ -64,42 +64,4 @@ std::shared_ptr<ActionInterval> EaseAction::innerReverse() const {
     return inner_ ? std::dynamic_pointer_cast<ActionInterval>(inner_->reverse()) : nullptr;
 }
 
-namespace {
-template <class E, class... P>
-ActionPtr wrap(std::shared_ptr<ActionInterval> inner, P... p) {
-    if (!inner) return nullptr;
-    return E::create(inner, p...);
-}
-}  // namespace
-
-std::shared_ptr<EaseBackIn> EaseBackIn::create(const std::shared_ptr<ActionInterval>& a) {
-    return std::make_shared<EaseBackIn>(a);
-}
-ActionPtr EaseBackIn::clone() const { return wrap<EaseBackIn>(innerClone()); }
-ActionPtr EaseBackIn::reverse() const { return wrap<EaseBackOut>(innerReverse()); }
-
-std::shared_ptr<EaseBackOut> EaseBackOut::create(const std::shared_ptr<ActionInterval>& a) {
-    return std::make_shared<EaseBackOut>(a);
-}
-ActionPtr EaseBackOut::clone() const { return wrap<EaseBackOut>(innerClone()); }
-ActionPtr EaseBackOut::reverse() const { return wrap<EaseBackIn>(innerReverse()); }
-
-std::shared_ptr<EaseElasticIn> EaseElasticIn::create(const std::shared_ptr<ActionInterval>& a, float period) {
-    return std::make_shared<EaseElasticIn>(a, period);
-}
-ActionPtr EaseElasticIn::clone() const { return wrap<EaseElasticIn>(innerClone(), period_); }
-ActionPtr EaseElasticIn::reverse() const { return wrap<EaseElasticOut>(innerReverse(), period_); }
-
-std::shared_ptr<EaseElasticOut> EaseElasticOut::create(const std::shared_ptr<ActionInterval>& a, float period) {
-    return std::make_shared<EaseElasticOut>(a, period);
-}
-ActionPtr EaseElasticOut::clone() const { return wrap<EaseElasticOut>(innerClone(), period_); }
-ActionPtr EaseElasticOut::reverse() const { return wrap<EaseElasticIn>(innerReverse(), period_); }
-
-std::shared_ptr<EaseElasticInOut> EaseElasticInOut::create(const std::shared_ptr<ActionInterval>& a, float period) {
-    return std::make_shared<EaseElasticInOut>(a, period);
-}
-ActionPtr EaseElasticInOut::clone() const { return wrap<EaseElasticInOut>(innerClone(), period_); }
-ActionPtr EaseElasticInOut::reverse() const { return wrap<EaseElasticInOut>(innerReverse(), period_); }
-
 }  // namespace engine

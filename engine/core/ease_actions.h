@@ -31,29 +31,27 @@ protected:
     virtual float ease(float t) const = 0;
     std::shared_ptr<ActionInterval> innerClone() const;
     std::shared_ptr<ActionInterval> innerReverse() const;
+    /// E made around `inner`, or null when there is no inner action.
+    template <class E, class... P>
+    static ActionPtr wrap(const std::shared_ptr<ActionInterval>& inner, P... p) {
+        return inner ? E::create(inner, p...) : nullptr;
+    }
     std::shared_ptr<ActionInterval> inner_;
 };
 
-class EaseBackIn : public EaseAction {
+/// An easing by `Curve`; its reverse eases the reversed inner action by `Reverse`.
+template <float (*Curve)(float), float (*Reverse)(float)>
+class EaseCurve : public EaseAction {
 public:
     using EaseAction::EaseAction;
-    static std::shared_ptr<EaseBackIn> create(const std::shared_ptr<ActionInterval>& inner);
-    ActionPtr clone() const override;
-    ActionPtr reverse() const override;
+    static std::shared_ptr<EaseCurve> create(const std::shared_ptr<ActionInterval>& inner) {
+        return std::make_shared<EaseCurve>(inner);
+    }
+    ActionPtr clone() const override { return wrap<EaseCurve>(innerClone()); }
+    ActionPtr reverse() const override { return wrap<EaseCurve<Reverse, Curve>>(innerReverse()); }
 
 protected:
-    float ease(float t) const override { return ease::backIn(t); }
-};
-
-class EaseBackOut : public EaseAction {
-public:
-    using EaseAction::EaseAction;
-    static std::shared_ptr<EaseBackOut> create(const std::shared_ptr<ActionInterval>& inner);
-    ActionPtr clone() const override;
-    ActionPtr reverse() const override;
-
-protected:
-    float ease(float t) const override { return ease::backOut(t); }
+    float ease(float t) const override { return Curve(t); }
 };
 
 /// Elastic easings keep their period (default 0.3).
@@ -67,38 +65,33 @@ protected:
     float period_;
 };
 
-class EaseElasticIn : public EaseElastic {
+/// An elastic easing by `Curve`; its reverse eases the reversed inner action by `Reverse`, same period.
+template <float (*Curve)(float, float), float (*Reverse)(float, float)>
+class EaseElasticCurve : public EaseElastic {
 public:
     using EaseElastic::EaseElastic;
-    static std::shared_ptr<EaseElasticIn> create(const std::shared_ptr<ActionInterval>& inner, float period = 0.3f);
-    ActionPtr clone() const override;
-    ActionPtr reverse() const override;
+    static std::shared_ptr<EaseElasticCurve> create(const std::shared_ptr<ActionInterval>& inner,
+                                                    float period = 0.3f) {
+        return std::make_shared<EaseElasticCurve>(inner, period);
+    }
+    ActionPtr clone() const override { return wrap<EaseElasticCurve>(innerClone(), period_); }
+    ActionPtr reverse() const override {
+        return wrap<EaseElasticCurve<Reverse, Curve>>(innerReverse(), period_);
+    }
 
 protected:
-    float ease(float t) const override { return ease::elasticIn(t, period_); }
+    float ease(float t) const override { return Curve(t, period_); }
 };
 
-class EaseElasticOut : public EaseElastic {
-public:
-    using EaseElastic::EaseElastic;
-    static std::shared_ptr<EaseElasticOut> create(const std::shared_ptr<ActionInterval>& inner, float period = 0.3f);
-    ActionPtr clone() const override;
-    ActionPtr reverse() const override;
-
-protected:
-    float ease(float t) const override { return ease::elasticOut(t, period_); }
-};
-
-class EaseElasticInOut : public EaseElastic {
-public:
-    using EaseElastic::EaseElastic;
-    static std::shared_ptr<EaseElasticInOut> create(const std::shared_ptr<ActionInterval>& inner,
-                                                    float period = 0.3f);
-    ActionPtr clone() const override;
-    ActionPtr reverse() const override;
-
-protected:
-    float ease(float t) const override { return ease::elasticInOut(t, period_); }
-};
+/// Pulls back first; reverses to EaseBackOut. create(inner).
+using EaseBackIn = EaseCurve<ease::backIn, ease::backOut>;
+/// Overshoots the end; reverses to EaseBackIn. create(inner).
+using EaseBackOut = EaseCurve<ease::backOut, ease::backIn>;
+/// Springs in; reverses to EaseElasticOut. create(inner, period = 0.3).
+using EaseElasticIn = EaseElasticCurve<ease::elasticIn, ease::elasticOut>;
+/// Springs out; reverses to EaseElasticIn. create(inner, period = 0.3).
+using EaseElasticOut = EaseElasticCurve<ease::elasticOut, ease::elasticIn>;
+/// Springs in and out; its own reverse. create(inner, period = 0.3).
+using EaseElasticInOut = EaseElasticCurve<ease::elasticInOut, ease::elasticInOut>;
 
 }  // namespace engine

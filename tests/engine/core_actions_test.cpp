@@ -225,6 +225,36 @@ TEST_F(ActionsTest, EasingCurvesMeetTheirEndsAndShapes) {
     EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
 }
 
+TEST_F(ActionsTest, EasingsCloneToThemselvesAndReverseToTheirPartnerKeepingThePeriod) {
+    using Curve = float (*)(float);
+    auto move = [] { return MoveBy::create(1, {100, 0}); };
+    const struct {
+        const char* name;
+        ActionPtr easing;
+        Curve curve, reversed;
+    } cases[] = {
+        {"back in", EaseBackIn::create(move()), ease::backIn, ease::backOut},
+        {"back out", EaseBackOut::create(move()), ease::backOut, ease::backIn},
+        {"elastic in", EaseElasticIn::create(move(), 0.6f), [](float t) { return ease::elasticIn(t, 0.6f); },
+         [](float t) { return ease::elasticOut(t, 0.6f); }},
+        {"elastic out", EaseElasticOut::create(move(), 0.6f), [](float t) { return ease::elasticOut(t, 0.6f); },
+         [](float t) { return ease::elasticIn(t, 0.6f); }},
+        {"elastic in-out", EaseElasticInOut::create(move(), 0.6f),
+         [](float t) { return ease::elasticInOut(t, 0.6f); }, [](float t) { return ease::elasticInOut(t, 0.6f); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto copied = Node::create(), reversed = Node::create();
+        scene->addChild(copied);
+        scene->addChild(reversed);
+        copied->runAction(k.easing->clone());
+        reversed->runAction(k.easing->reverse());
+        step(0.35f);
+        EXPECT_NEAR(copied->getPositionX(), 100 * k.curve(0.35f), 1e-3);
+        EXPECT_NEAR(reversed->getPositionX(), -100 * k.reversed(0.35f), 1e-3);
+    }
+}
+
 TEST_F(ActionsTest, ClonesAndReversesAreFreshActions) {
     auto seq = Sequence::create(MoveBy::create(0.5f, {10, 0}), ScaleBy::create(0.5f, 2));
     node->runAction(seq->clone());
