@@ -10,6 +10,13 @@ std::vector<FiniteActionPtr> nonNull(std::vector<FiniteActionPtr> v) {
     return v;
 }
 FiniteActionPtr finite(const ActionPtr& a) { return std::dynamic_pointer_cast<FiniteTimeAction>(a); }
+FiniteActionPtr cloneOf(const FiniteActionPtr& m) { return m ? finite(m->clone()) : nullptr; }
+FiniteActionPtr reverseOf(const FiniteActionPtr& m) { return m ? finite(m->reverse()) : nullptr; }
+std::vector<FiniteActionPtr> clonesOf(const std::vector<FiniteActionPtr>& members) {
+    std::vector<FiniteActionPtr> copies;
+    for (auto& m : members) copies.push_back(cloneOf(m));
+    return copies;
+}
 constexpr double kEps = detail::kTimeEpsilon;
 }  // namespace
 
@@ -25,15 +32,11 @@ std::shared_ptr<Sequence> Sequence::create(std::vector<FiniteActionPtr> members)
     return std::make_shared<Sequence>(std::move(members));
 }
 
-ActionPtr Sequence::clone() const {
-    std::vector<FiniteActionPtr> copies;
-    for (auto& m : members_) copies.push_back(finite(m->clone()));
-    return create(std::move(copies));
-}
+ActionPtr Sequence::clone() const { return create(clonesOf(members_)); }
 
 ActionPtr Sequence::reverse() const {
     std::vector<FiniteActionPtr> back;
-    for (auto it = members_.rbegin(); it != members_.rend(); ++it) back.push_back(finite((*it)->reverse()));
+    for (auto it = members_.rbegin(); it != members_.rend(); ++it) back.push_back(reverseOf(*it));
     return create(std::move(back));
 }
 
@@ -90,15 +93,11 @@ std::shared_ptr<Spawn> Spawn::create(std::vector<FiniteActionPtr> members) {
     return std::make_shared<Spawn>(std::move(members));
 }
 
-ActionPtr Spawn::clone() const {
-    std::vector<FiniteActionPtr> copies;
-    for (auto& m : members_) copies.push_back(finite(m->clone()));
-    return create(std::move(copies));
-}
+ActionPtr Spawn::clone() const { return create(clonesOf(members_)); }
 
 ActionPtr Spawn::reverse() const {
     std::vector<FiniteActionPtr> back;
-    for (auto& m : members_) back.push_back(finite(m->reverse()));
+    for (auto& m : members_) back.push_back(reverseOf(m));
     return create(std::move(back));
 }
 
@@ -144,8 +143,8 @@ std::shared_ptr<Repeat> Repeat::create(const FiniteActionPtr& member, unsigned t
     return std::make_shared<Repeat>(member, times);
 }
 
-ActionPtr Repeat::clone() const { return create(member_ ? finite(member_->clone()) : nullptr, times_); }
-ActionPtr Repeat::reverse() const { return create(member_ ? finite(member_->reverse()) : nullptr, times_); }
+ActionPtr Repeat::clone() const { return create(cloneOf(member_), times_); }
+ActionPtr Repeat::reverse() const { return create(reverseOf(member_), times_); }
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -192,8 +191,8 @@ std::shared_ptr<RepeatForever> RepeatForever::create(const FiniteActionPtr& memb
     return std::make_shared<RepeatForever>(member);
 }
 
-ActionPtr RepeatForever::clone() const { return create(member_ ? finite(member_->clone()) : nullptr); }
-ActionPtr RepeatForever::reverse() const { return create(member_ ? finite(member_->reverse()) : nullptr); }
+ActionPtr RepeatForever::clone() const { return create(cloneOf(member_)); }
+ActionPtr RepeatForever::reverse() const { return create(reverseOf(member_)); }
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
