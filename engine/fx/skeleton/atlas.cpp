@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <initializer_list>
 
 #include "engine/fx/skeleton/text_file.h"
 #include "engine/io/diagnostics.h"
@@ -95,12 +96,16 @@ std::optional<Atlas> parseAtlas(const std::string& text, std::string* error) {
             auto need = [&](size_t n) {
                 if (!ints(value, v, n)) throw AtlasError{at + "bad " + key + " \"" + value + "\""};
             };
+            // The value's numbers, in order, into these fields.
+            auto set = [&](std::initializer_list<int*> fields) {
+                need(fields.size());
+                const int* next = v;
+                for (int* field : fields) *field = *next++;
+            };
             if (!region) {  // page properties
                 AtlasPage& page = atlas.pages.back();
                 if (key == "size") {
-                    need(2);
-                    page.width = v[0];
-                    page.height = v[1];
+                    set({&page.width, &page.height});
                 } else if (key == "pma") {
                     page.premultipliedAlpha = value == "true";
                 }
@@ -114,38 +119,21 @@ std::optional<Atlas> parseAtlas(const std::string& text, std::string* error) {
                     region->degrees = ((v[0] % 360) + 360) % 360;
                 }
             } else if (key == "xy") {
-                need(2);
-                region->x = v[0];
-                region->y = v[1];
+                set({&region->x, &region->y});
             } else if (key == "size") {
-                need(2);
-                region->width = v[0];
-                region->height = v[1];
+                set({&region->width, &region->height});
             } else if (key == "bounds") {
-                need(4);
-                region->x = v[0];
-                region->y = v[1];
-                region->width = v[2];
-                region->height = v[3];
+                set({&region->x, &region->y, &region->width, &region->height});
             } else if (key == "orig") {
-                need(2);
-                region->originalWidth = v[0];
-                region->originalHeight = v[1];
+                set({&region->originalWidth, &region->originalHeight});
                 sawOrig = true;
             } else if (key == "offset") {
-                need(2);
-                region->offsetX = v[0];
-                region->offsetY = v[1];
+                set({&region->offsetX, &region->offsetY});
             } else if (key == "offsets") {
-                need(4);
-                region->offsetX = v[0];
-                region->offsetY = v[1];
-                region->originalWidth = v[2];
-                region->originalHeight = v[3];
+                set({&region->offsetX, &region->offsetY, &region->originalWidth, &region->originalHeight});
                 sawOrig = true;
             } else if (key == "index") {
-                need(1);
-                region->index = v[0];
+                set({&region->index});
             }
             // split, pad and unknown keys: nine-patch data we do not draw
             if (region->width < 0 || region->height < 0) throw AtlasError{at + "negative region size"};
