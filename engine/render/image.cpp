@@ -3,6 +3,7 @@
 #include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/render/png_writer.h"
+#include "engine/render/premultiplied.h"
 
 namespace engine {
 
@@ -28,18 +29,13 @@ Image Image::fromSurface(cairo_surface_t* s) {
     for (int y = 0; y < img.height; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         for (int x = 0; x < img.width; ++x) {
-            const uint32_t v = row[x];
-            const uint32_t a = fmt == CAIRO_FORMAT_RGB24 ? 255 : v >> 24;
+            // RGB24 leaves the top byte undefined: it is opaque.
+            const Color4B c = unpremultiply(fmt == CAIRO_FORMAT_RGB24 ? row[x] | 0xff000000u : row[x]);
             uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
-            p[3] = uint8_t(a);
-            if (a == 0) {
-                p[0] = p[1] = p[2] = 0;
-                continue;
-            }
-            auto un = [a](uint32_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-            p[0] = un((v >> 16) & 255);
-            p[1] = un((v >> 8) & 255);
-            p[2] = un(v & 255);
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
         }
     }
     return img;
@@ -57,7 +53,7 @@ bool Image::saveToFile(const std::string& path, bool withAlpha) const {
         std::vector<uint8_t> rgb(size_t(width) * height * 3);
         for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
             const uint32_t a = rgba[i + 3];
-            for (int c = 0; c < 3; ++c) rgb[j + c] = uint8_t((rgba[i + c] * a + 127) / 255);
+            for (int c = 0; c < 3; ++c) rgb[j + c] = uint8_t(scale255(rgba[i + c], a));
         }
         png = encodePng(width, height, 3, rgb);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/io/diagnostics.h"
+#include "engine/render/premultiplied.h"
 
 namespace engine {
 
@@ -95,8 +96,7 @@ TexturePtr Texture::fromRGBA(int width, int height, const std::vector<uint8_t>& 
         for (int x = 0; x < width; ++x) {
             const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
             const uint32_t a = p[3];
-            const uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            row[x] = (a << 24) | (scale255(p[0], a) << 16) | (scale255(p[1], a) << 8) | scale255(p[2], a);
         }
     }
     cairo_surface_mark_dirty(s);
@@ -129,12 +129,8 @@ Color4B Texture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const uint32_t v =
-        reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(surface_))[x];
-    const uint32_t a = v >> 24;
-    if (a == 0) return {};
-    auto un = [a](uint32_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-    return {un((v >> 16) & 255), un((v >> 8) & 255), un(v & 255), uint8_t(a)};
+    return unpremultiply(
+        reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(surface_))[x]);
 }
 
 std::vector<uint32_t> Texture::argb32Pixels() const {
@@ -176,10 +172,8 @@ cairo_surface_t* Texture::tinted(Color3B tint) const {
         auto* d = reinterpret_cast<uint32_t*>(dst + size_t(y) * dstride);
         for (int x = 0; x < width_; ++x) {
             const uint32_t v = s[x];
-            const uint32_t r = (((v >> 16) & 255) * tint.r + 127) / 255;
-            const uint32_t g = (((v >> 8) & 255) * tint.g + 127) / 255;
-            const uint32_t b = ((v & 255) * tint.b + 127) / 255;
-            d[x] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
+            d[x] = (v & 0xff000000u) | (scale255((v >> 16) & 255, tint.r) << 16) |
+                   (scale255((v >> 8) & 255, tint.g) << 8) | scale255(v & 255, tint.b);
         }
     }
     cairo_surface_mark_dirty(out);
