@@ -7,6 +7,15 @@
 
 namespace engine {
 
+namespace {
+// Exactly on `to` at t = 1, so a node that was moved or scaled "to" a value compares equal
+// to it afterwards; eased curves may pass t outside [0, 1] on the way.
+template <class T>
+T lerp(T from, T to, float t) {
+    return t == 1 ? to : from + (to - from) * t;
+}
+}  // namespace
+
 // --- Move ------------------------------------------------------------------
 
 std::shared_ptr<MoveBy> MoveBy::create(float d, Vec2 delta) { return std::make_shared<MoveBy>(d, delta); }
@@ -15,9 +24,10 @@ ActionPtr MoveBy::reverse() const { return create(duration_, -delta_); }
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
+    land_ = start_ + delta_;
 }
 void MoveBy::update(float t) {
-    if (target_) target_->setPosition(start_ + delta_ * t);
+    if (target_) target_->setPosition(lerp(start_, land_, t));
 }
 
 std::shared_ptr<MoveTo> MoveTo::create(float d, Vec2 p) { return std::make_shared<MoveTo>(d, p); }
@@ -25,6 +35,7 @@ ActionPtr MoveTo::clone() const { return create(duration_, end_); }
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     delta_ = end_ - start_;
+    land_ = end_;
 }
 
 // --- Jump ------------------------------------------------------------------
@@ -37,13 +48,14 @@ ActionPtr JumpBy::reverse() const { return create(duration_, -delta_, height_, j
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
+    land_ = start_ + delta_;
 }
 void JumpBy::update(float t) {
     if (!target_) return;
     // Each hop is a parabola over its share of the time.
     const float frac = jumps_ > 0 ? std::fmod(t * static_cast<float>(jumps_), 1.0f) : 0.0f;
     const float hop = t >= 1 ? 0.0f : height_ * 4 * frac * (1 - frac);
-    target_->setPosition(start_ + Vec2{delta_.x * t, delta_.y * t + hop});
+    target_->setPosition(lerp(start_, land_, t) + Vec2{0, hop});
 }
 
 std::shared_ptr<JumpTo> JumpTo::create(float d, Vec2 p, float h, int jumps) {
@@ -53,6 +65,7 @@ ActionPtr JumpTo::clone() const { return create(duration_, end_, height_, jumps_
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
     delta_ = end_ - start_;
+    land_ = end_;
 }
 
 // --- Rotate ----------------------------------------------------------------
@@ -93,7 +106,7 @@ void ScaleTo::startWithTarget(Node* target) {
     startY_ = target->getScaleY();
 }
 void ScaleTo::update(float t) {
-    if (target_) target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
+    if (target_) target_->setScale(lerp(startX_, endX_, t), lerp(startY_, endY_, t));
 }
 
 std::shared_ptr<ScaleBy> ScaleBy::create(float d, float f) { return std::make_shared<ScaleBy>(d, f, f); }

@@ -21,6 +21,7 @@ public:
 
 protected:
     Vec2 delta_, start_;
+    Vec2 land_;  ///< where it ends: start + delta, or exactly the given point
 };
 
 /// Moves to `position` (parent space) over `duration` seconds.
@@ -49,6 +50,7 @@ public:
 
 protected:
     Vec2 delta_, start_;
+    Vec2 land_;  ///< where it ends: start + delta, or exactly the given point
     float height_;
     int jumps_;
 };
