@@ -1,7 +1,6 @@
 // The desktop shell's answers: pictures copied under names that never overwrite, and
 // headless calls that only leave a trace line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/java_bridge.h"
 #include "game/app/demo_class.h"
+#include "tests/support/temp_dir.h"
 
 namespace cakeparty {
 namespace {
@@ -20,17 +20,15 @@ namespace fs = std::filesystem;
 class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "cakeparty-bridge-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        std::ofstream(dir_ / "Image_Save.png") << "picture";
+        ASSERT_FALSE(dir_.empty());
+        testsupport::writeText(dir_ / "Image_Save.png", "picture");
     }
     void TearDown() override {
         engine::JavaBridge::unregisterAll();
         engine::Director::getInstance()->reset();
-        fs::remove_all(dir_);
     }
-    fs::path dir_;
+    testsupport::TempDir tmp_{"cakeparty-bridge"};
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(BridgeTest, CopiesNeverOverwriteAnEarlierPicture) {

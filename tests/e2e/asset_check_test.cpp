@@ -14,11 +14,9 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
     std::ofstream(pack / "MS_bg.png") << "not a picture";
     std::ofstream(pack / "MS_boy.json") << R"({"skeleton":{},"bones":[{"name":"root"}],"animations":{"Idle":{}}})";
     std::ofstream(pack / "flour.plist") << "<plist><dict><key>maxParticles";
-    const std::string out = (dir_ / "out.txt").string();
-    const std::string cmd = std::string("'") + CAKEPARTY_EXE + "' --check-assets '" + pack.string() + "' > '" + out + "'";
-    const int status = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string report = readText(out);
+    const auto broken = runProgram(CAKEPARTY_EXE, {"--check-assets", pack.string()}, dir_ / "err.txt");
+    EXPECT_EQ(broken.status, 1);
+    const std::string& report = broken.out;
     for (const char* line : {"Splash.png: error: missing", "MS_bg.png: error:", "MS_boy.json: error: has no animation \"Laugh\"",
                              "flour.plist: error:"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
@@ -37,10 +35,9 @@ TEST_F(RunnerTest, InspectPrintsWhatTheEngineReadsAndFailsOnACorruptFile) {
                           Case{std::string(CAKEPARTY_ASSETS) + "/fire.plist", "particles", 0},
                           Case{std::string(CAKEPARTY_ASSETS) + "/MultiLanguage.plist", "plist", 0},
                           Case{(dir_ / "broken.png").string(), "picture", 1}}) {
-        const std::string out = (dir_ / "inspect.json").string();
-        const int status = std::system(("'" + std::string(CAKEPARTY_EXE) + "' --inspect '" + c.file + "' > '" + out + "'").c_str());
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file;
-        const auto j = nlohmann::json::parse(readText(out));
+        const auto r = runProgram(CAKEPARTY_EXE, {"--inspect", c.file}, dir_ / "err.txt");
+        EXPECT_EQ(r.status, c.status) << c.file;
+        const auto j = nlohmann::json::parse(r.out);
         EXPECT_EQ(j["kind"], c.kind) << c.file;
         if (c.status == 0 && c.kind == "picture") { EXPECT_EQ(j["w"], 768); }
         if (c.kind == "skeleton") { EXPECT_TRUE(j["animations"].contains("Happy_Jump")); }

@@ -25,12 +25,14 @@ namespace fs = std::filesystem;
 struct RunResult {
     int status = -1;
     std::string err;
+    std::string out;
 };
 
 using testsupport::readText;
 using testsupport::writeText;
 
-/// Runs `program` with `args`, standard error captured, in the environment plus `env`.
+/// Runs `program` with `args`, standard error and output captured (to `errFile` and beside
+/// it), in the environment plus `env`.
 inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
                       const std::vector<std::string>& env = {}) {
     std::vector<std::string> all = {program};
@@ -47,7 +49,8 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const fs::path outFile = fs::path(errFile).concat(".out");
+    posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     RunResult r;
     if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
@@ -57,6 +60,7 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     }
     posix_spawn_file_actions_destroy(&fa);
     r.err = readText(errFile);
+    r.out = readText(outFile);
     return r;
 }
 

@@ -112,6 +112,38 @@ TEST_F(RunnerTest, WrongOptionsAreRefusedWithAMessage) {
     }
 }
 
+TEST_F(RunnerTest, CallsFromTheShellReachTheGameAndItsStore) {
+    const auto r = headless(script("5 native ScaleMyView 80\n5.1 native isAdColonyAdAvailable\n6 pause\n"
+                                   "6.5 resume\n6.8 dump squeezed\n7 quit\n"),
+                            dir_ / "t.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = readTrace(dir_ / "t.jsonl");
+    const auto* ratio = findEvent(trace, "setting", "key", "Scale_Ratio");
+    ASSERT_NE(ratio, nullptr);
+    // The launch stores 1.0 first; the squeeze stores ScalePixels / 100 = 0.81 after it.
+    double last = 0;
+    for (const auto& e : trace)
+        if (e["ev"] == "setting" && e["key"] == "Scale_Ratio") last = e["value"].get<double>();
+    EXPECT_NEAR(last, 0.81, 1e-4);
+    const auto dump = nlohmann::json::parse(readText(dir_ / "shots" / "squeezed.json"));
+    EXPECT_NEAR(dump["nodes"][0]["sy"].get<double>(), 0.81, 1e-3);
+
+    const auto* box = findEvent(trace, "messagebox", "title", "AdColony ad Available");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ((*box)["text"], "AdColony ad Available");
+    const auto* ad = findEvent(trace, "setting", "key", "isAdColonyAdAvailable");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ((*ad)["value"], true);
+
+    std::vector<std::string> order;
+    for (const auto& e : trace)
+        if (e["t"].get<double>() >= 6.0) order.push_back(e["ev"].get<std::string>());
+    const std::vector<std::string> expected = {"pause",  "setting", "flush",  "effects_pause_all", "music_pause",
+                                               "resume", "setting", "flush",  "effects_resume_all", "music_resume"};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + long(expected.size())), expected);
+}
+
 TEST_F(RunnerTest, TheWindowRunsUnderXvfbTakesAShotAndQuits) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     const auto s = script("1 shot window\n1.2 quit\n");

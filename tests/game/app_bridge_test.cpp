@@ -1,0 +1,89 @@
+// Calls between the game and the platform shell: what goes out, and what the shell's calls do.
+#include "tests/game/game_fixture.h"
+
+#include "engine/core/layer.h"
+#include "engine/core/scene.h"
+#include "engine/platform/message_box.h"
+#include "engine/platform/native_callbacks.h"
+#include "game/app/demo_class.h"
+
+namespace gametest {
+namespace {
+
+class BridgeCallsTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        cakeparty::registerNativeCallbacks();
+        auto record = [this](const char* name) {
+            return [this, name](const std::vector<std::string>& args) {
+                calls_.push_back(std::string(name) + (args.empty() ? "" : "(" + args.front() + ")"));
+            };
+        };
+        using engine::JavaBridge;
+        JavaBridge::registerStaticMethod(kShellActivityClass, "call_multilang", "(Ljava/lang/String;)V",
+                                         record("call_multilang"));
+        JavaBridge::registerStaticMethod(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V",
+                                         record("SaveImageAndroidJNI"));
+        JavaBridge::registerStaticMethod(kShellBridgeClass, "taskbarRemoveCallback", "()V",
+                                         record("taskbarRemoveCallback"));
+        engine::setMessageBoxHandler([this](const std::string& text, const std::string& title) {
+            calls_.push_back("box " + title + "/" + text);
+        });
+    }
+    void TearDown() override {
+        engine::setMessageBoxHandler({});
+        engine::NativeCallbacks::unregisterAll();
+        GameTest::TearDown();
+    }
+    std::vector<std::string> calls_;
+};
+
+TEST_F(BridgeCallsTest, OutgoingCallsCarryTheirFixedArgumentsAndMissingMethodsAreSkipped) {
+    demoClass::My_LanguageCodeIs(7);
+    demoClass::Open_Share_Sheet();
+    demoClass::engineResumeCallback();  // not registered: skipped, no crash
+    EXPECT_EQ(calls_, (std::vector<std::string>{"call_multilang(13)", "SaveImageAndroidJNI(Image_Save.png)"}));
+}
+
+TEST_F(BridgeCallsTest, ScaleMyViewSqueezesTheRunningSceneTowardTheChosenEdge) {
+    struct Case {
+        bool gravityBottom;
+        float anchorY, scale;
+    };
+    for (const Case c : {Case{true, 1.0f, 0.81f}, Case{false, 0.0f, 81 / -100.f + 0.01f}}) {
+        director().reset();
+        auto scene = engine::Scene::create();
+        scene->addChild(engine::Layer::create());
+        run(scene);
+        engine::UserDefault::getInstance().setBoolForKey("Ad_Gravity_Bottom", c.gravityBottom);
+        ASSERT_TRUE(engine::NativeCallbacks::invoke("ScaleMyView", "80"));
+        EXPECT_FLOAT_EQ(ScalePixels, 81.f);
+        EXPECT_EQ(scene->getAnchorPoint(), engine::Vec2(0.5f, c.anchorY));
+        advance(0.6f);
+        EXPECT_NEAR(scene->getScaleY(), c.scale, 1e-4);
+        EXPECT_NEAR(engine::UserDefault::getInstance().getFloatForKey("Scale_Ratio"), c.scale, 1e-4);
+        // The same squeeze again changes nothing and runs no action.
+        engine::NativeCallbacks::invoke("ScaleMyView", "80");
+        EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+    }
+}
+
+TEST_F(BridgeCallsTest, WithoutARunningSceneTheShellIsToldToRemoveItsBar) {
+    engine::NativeCallbacks::invoke("ScaleMyView", "not a number");
+    EXPECT_FLOAT_EQ(ScalePixels, 1.f);
+    EXPECT_EQ(calls_, std::vector<std::string>{"taskbarRemoveCallback"});
+}
+
+TEST_F(BridgeCallsTest, AdCallbacksShowTheirBoxAndStoreTheFlag) {
+    auto& store = engine::UserDefault::getInstance();
+    engine::NativeCallbacks::invoke("isAdColonyAdAvailable");
+    EXPECT_TRUE(store.getBoolForKey("isAdColonyAdAvailable"));
+    engine::NativeCallbacks::invoke("AdColonyVideoShown");
+    EXPECT_FALSE(store.getBoolForKey("isAdColonyAdAvailable", true));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"box AdColony ad Available/AdColony ad Available",
+                                                "box AdColony Video Compelte/AdColony Video Compelte"}));
+}
+
+}  // namespace
+}  // namespace gametest
