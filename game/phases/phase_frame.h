@@ -180,10 +180,5 @@ private:
     std::shared_ptr<engine::EventListenerTouchOneByOne> touchListenerRef_;
 };
 
-/// The scene factory every phase scene uses (the game's one factory).
-template <class T>
-engine::ScenePtr makePhaseScene() {
-    return makeScene<T>();
-}
 
 }  // namespace cakeparty

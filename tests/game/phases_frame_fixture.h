@@ -30,7 +30,7 @@ protected:
         ++sceneBegins;
         return false;
     }
-    engine::ScenePtr createResetScene() override { return cakeparty::makePhaseScene<TestPhase<Id>>(); }
+    engine::ScenePtr createResetScene() override { return cakeparty::makeScene<TestPhase<Id>>(); }
 };
 
 class PhasesTest : public gametest::GameTest {
@@ -41,7 +41,7 @@ protected:
     template <class T>
     T* start() {
         watchReplaces();
-        auto scene = cakeparty::makePhaseScene<T>();
+        auto scene = cakeparty::makeScene<T>();
         run(scene);
         return scene->getChildren().empty() ? nullptr : dynamic_cast<T*>(scene->getChildren().front().get());
     }
