@@ -40,9 +40,15 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), env.begin(), env.end());
+    // `env` overrides what the test program has: a name set there is not passed on twice.
+    std::vector<std::string> envStore = env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        const std::string name = v.substr(0, v.find('='));
+        bool overridden = false;
+        for (const auto& o : env) overridden = overridden || o.rfind(name + "=", 0) == 0;
+        if (!overridden) envStore.push_back(v);
+    }
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -19,10 +19,6 @@ int opaquePixels(const TexturePtr& t) {
 
 }  // namespace
 
-// fontconfig keeps its configuration for the life of the program; the leak checker of sanitized
-// builds should look at our memory only.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 TEST(Label, SizeFollowsTheText) {
     auto shortL = Label::createWithSystemFont("Cake", "Arial", 30);
     auto longL = Label::createWithSystemFont("Cake and candles", "Arial", 30);
