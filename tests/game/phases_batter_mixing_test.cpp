@@ -100,6 +100,8 @@ TEST_F(BatterTest, NextWorksOnlyOnceItsRevealHasBecomeThePulse) {
     EXPECT_EQ(played("Other button.mp3"), taps);
 
     ASSERT_TRUE(waitFor([&] { return v().nextButton->getNumberOfRunningActions() == 1; }));
+    // The tap replaces the scene; keep the batter view alive to read its switches afterwards.
+    const auto view = v().shared_from_this();
     tap(next);
     EXPECT_EQ(ovens, 1);
     EXPECT_EQ(played("Other button.mp3"), taps + 1);
