@@ -1,8 +1,8 @@
 # Shared set-up of ./play and ./test: the Debian packages and the build.
-DEBIAN_PACKAGES="cmake g++ pkg-config libcairo2-dev libpango1.0-dev libsdl2-dev libsdl2-mixer-dev \
+DEBIAN_PACKAGES="cmake make g++ pkg-config libcairo2-dev libpango1.0-dev libsdl2-dev libsdl2-mixer-dev \
 libpugixml-dev nlohmann-json3-dev zlib1g-dev libtiff-dev libgtest-dev libgmock-dev libbenchmark-dev \
 libespeak-ng-dev espeak-ng-data libmp3lame-dev fonts-comfortaa fonts-noto-core fonts-dejavu-core \
-xvfb xauth"
+xvfb xauth xkb-data x11-xkb-utils"
 
 install_missing_packages() {
   local missing=""
@@ -21,8 +21,10 @@ install_missing_packages() {
   fi
 }
 
+# build [DIR [CMAKE OPTIONS...]]: configures and builds, in build/ by default (Release).
 build() {
-  local jobs
+  local dir=${1:-build} jobs
+  [ $# -gt 0 ] && shift
   jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build -j"$jobs"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
 }
