@@ -1,8 +1,11 @@
 #include "desktop/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "game/scenes.h"
 
 namespace cakeparty {
 
@@ -20,6 +23,7 @@ const char* usageText() {
            "  --assets DIR          the asset pack\n"
            "  --inspect FILE        print what the engine reads from one asset, as JSON\n"
            "  --check-assets DIR    check an asset pack against the manifest\n"
+           "  --start SCENE         start at this screen (its class name) instead of the splash\n"
            "  --verbose             report files that fail to load and similar trouble\n"
            "  --version, --help\n";
 }
@@ -84,6 +88,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             if (!value(o.assets)) return fail("--assets needs a folder");
         } else if (a == "--inspect") {
             if (!value(o.inspect)) return fail("--inspect needs a file");
+        } else if (a == "--start") {
+            if (!value(o.start)) return fail("--start needs a screen's class name");
+            const auto names = sceneNames();
+            if (std::find(names.begin(), names.end(), o.start) == names.end())
+                return fail("--start: no screen is called '" + o.start + "'");
         } else if (a == "--check-assets") {
             if (!value(o.checkAssets)) return fail("--check-assets needs a folder");
         } else

@@ -23,6 +23,7 @@ struct Options {
     std::string assets;
     std::string inspect;
     std::string checkAssets;
+    std::string start;  ///< a screen class to start at instead of the splash
 };
 
 /// Parses argv; on a bad option returns nullopt and sets `error` to a sentence for the user.

@@ -17,6 +17,7 @@
 #include "engine/render/texture_cache.h"
 #include "game/app/app_delegate.h"
 #include "game/app/globals.h"
+#include "game/scenes.h"
 
 #ifndef CAKEPARTY_DEFAULT_ASSETS
 #define CAKEPARTY_DEFAULT_ASSETS "assets"
@@ -32,6 +33,7 @@ std::string defaultAssetsDir() {
 
 bool Session::start(const Options& o, bool realSound, std::string* error) {
     engine::diag::setVerbose(o.verbose);
+    start_ = o.start;
     if (o.seed) {
         engine::seedRandom(*o.seed);
         engine::ParticleSystem::seedAll(*o.seed);
@@ -82,7 +84,10 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
 
 bool Session::launch() {
     app_ = std::make_unique<AppDelegate>();
-    return app_->applicationDidFinishLaunching();
+    if (!app_->applicationDidFinishLaunching()) return false;
+    // The launch queued the splash; a --start screen takes its place before the first frame.
+    if (!start_.empty()) engine::Director::getInstance()->replaceScene(createSceneNamed(start_));
+    return true;
 }
 
 void Session::pause() {

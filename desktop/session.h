@@ -18,7 +18,7 @@ public:
     bool start(const Options& o, bool realSound, std::string* error);
     Session();
     ~Session();
-    /// Launches the game (the splash scene runs from the next frame).
+    /// Launches the game (the splash scene, or the --start screen, runs from the next frame).
     bool launch();
     void pause();
     void resume();
@@ -31,6 +31,7 @@ private:
     Trace trace_;
     std::unique_ptr<AppDelegate> app_;
     std::string writable_;
+    std::string start_;
     bool quit_ = false;
 };
 

@@ -103,9 +103,20 @@ TEST_F(RunnerTest, BadScriptLinesStopWithStatus2AndNameTheLine) {
     }
 }
 
+TEST_F(RunnerTest, StartRunsTheNamedScreenInPlaceOfTheSplash) {
+    const auto r = headless(script("0.5 quit\n"), dir_ / "t.jsonl", {"--start", "CakeMaker_View"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = readTrace(dir_ / "t.jsonl");
+    std::string last;
+    for (const auto& e : trace)
+        if (e["ev"] == "running") last = e["name"];
+    EXPECT_EQ(last, "CakeMaker_View");
+}
+
 TEST_F(RunnerTest, WrongOptionsAreRefusedWithAMessage) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--frame", "big"}, {"--seed"}, {"--until", "-1"}, {"--nonsense"}}) {
+         {std::vector<std::string>{"--frame", "big"}, {"--seed"}, {"--until", "-1"}, {"--nonsense"},
+          {"--start", "NoSuchScreen"}}) {
         const auto r = runProgram(CAKEPARTY_EXE, args, dir_ / "err.txt");
         EXPECT_EQ(r.status, 2) << args.front();
         EXPECT_NE(r.err.find("cakeparty:"), std::string::npos) << args.front();

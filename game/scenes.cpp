@@ -1,0 +1,38 @@
+#include "game/scenes.h"
+
+#include "game/menus/main_screen.h"
+#include "game/menus/new_screen.h"
+#include "game/menus/splash_screen.h"
+#include "game/phases/cake_maker_view.h"
+
+namespace cakeparty {
+namespace {
+
+struct NamedScene {
+    const char* name;
+    engine::ScenePtr (*create)();
+};
+
+// In playing order; each screen adds its row when it is built.
+constexpr NamedScene kScenes[] = {
+    {"SplashScreen", &SplashScreen::createScene},
+    {"MainScreen", &MainScreen::createScene},
+    {"NewScreen", &NewScreen::createScene},
+    {"CakeMaker_View", &CakeMaker_View::createScene},
+};
+
+}  // namespace
+
+engine::ScenePtr createSceneNamed(std::string_view name) {
+    for (const auto& s : kScenes)
+        if (name == s.name) return s.create();
+    return nullptr;
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (const auto& s : kScenes) names.emplace_back(s.name);
+    return names;
+}
+
+}  // namespace cakeparty
