@@ -3,6 +3,8 @@
 #include "game/menus/main_screen.h"
 #include "game/menus/new_screen.h"
 #include "game/menus/splash_screen.h"
+#include "game/celebration/phase_7.h"
+#include "game/decoration/phase_8.h"
 #include "game/phases/cake_maker_view.h"
 
 namespace cakeparty {
@@ -19,6 +21,8 @@ constexpr NamedScene kScenes[] = {
     {"MainScreen", &MainScreen::createScene},
     {"NewScreen", &NewScreen::createScene},
     {"CakeMaker_View", &CakeMaker_View::createScene},
+    {"phase_7", &phase_7::createScene},
+    {"phase_8", &phase_8::createScene},
 };
 
 }  // namespace
