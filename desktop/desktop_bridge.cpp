@@ -1,11 +1,20 @@
 #include "desktop/desktop_bridge.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "desktop/trace.h"
 #include "engine/io/diagnostics.h"
@@ -17,44 +26,151 @@ extern char** environ;
 namespace cakeparty {
 namespace fs = std::filesystem;
 
-std::string picturesFolder() {
-    fs::path base;
-    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p)
-        base = p;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        base = fs::path(h) / "Pictures";
-    else
-        return "";
-    return (base / "cakeparty").string();
+std::string picturesDirFromUserDirs(const std::string& text, const std::string& home) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_PICTURES_DIR=";
+        const auto at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+        std::string v = line.substr(at + key.size());
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+        if (v.empty()) return "";
+        fs::path p(v);
+        if (p.is_relative()) p = fs::path(home) / p;
+        // The tool that writes the file uses $HOME itself to mean "no such folder".
+        if ((p / "").lexically_normal() == (fs::path(home) / "").lexically_normal()) return "";
+        return p.string();
+    }
+    return "";
 }
 
-std::string copyUnique(const std::string& from, const std::string& folder, const std::string& name) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const fs::path n(name);
-    fs::path target = fs::path(folder) / n;
-    for (int k = 2; fs::exists(target, ec) && k < 100000; ++k)
-        target = fs::path(folder) / (n.stem().string() + "-" + std::to_string(k) + n.extension().string());
-    if (!fs::copy_file(from, target, fs::copy_options::none, ec)) {
-        engine::diag::report(from, "cannot copy to " + target.string() + ": " + ec.message());
+std::string picturesFolder() {
+    fs::path base;
+    const char* h = std::getenv("HOME");
+    const std::string home = h ? h : "";
+    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) {
+        base = p;
+    } else if (!home.empty()) {
+        const char* c = std::getenv("XDG_CONFIG_HOME");
+        const fs::path config = (c && *c) ? fs::path(c) : fs::path(home) / ".config";
+        std::ifstream in(config / "user-dirs.dirs");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string named = picturesDirFromUserDirs(text.str(), home);
+        base = named.empty() ? fs::path(home) / "Pictures" : fs::path(named);
+    } else {
         return "";
     }
-    return target.string();
+    return (base / "cakeparty").string();
 }
 
 namespace {
 
-// Opens a file with the desktop's viewer. The path goes in as one argument, never through a shell.
-void openWithViewer(const std::string& path) {
-    int status = 0;
-    while (waitpid(-1, &status, WNOHANG) > 0) {
-    }  // viewers started earlier
-    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        engine::diag::report("xdg-open", "not available; the picture is in " + path);
-        return;
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
     }
+    return true;
+}
+
+// Gives `tmp` the name `target` unless that name is taken; errno says why not.
+bool claimName(const fs::path& tmp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // Folders that cannot refuse a rename: a hard link fails on a taken name just the same.
+    if (::link(tmp.c_str(), target.c_str()) != 0) return false;
+    ::unlink(tmp.c_str());
+    return true;
+}
+
+// Viewers started earlier, reaped when the next one starts (only our own children).
+std::vector<pid_t>& startedViewers() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+}  // namespace
+
+std::string copyUnique(const std::string& from, const std::string& folder, const std::string& name) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        engine::diag::report(from, "cannot read the picture to copy");
+        return "";
+    }
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path n(name);
+    // Same temporary naming as every other save of the game, so leftovers are recognised.
+    std::string tmp = (fs::path(folder) / (name + ".tmp-XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        engine::diag::report(folder, std::string("cannot create a file: ") + std::strerror(errno));
+        return "";
+    }
+    ::fchmod(fd, 0644);
+    const bool written = writeAll(fd, bytes.str()) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        engine::diag::report(tmp, "cannot write the copy");
+        ::unlink(tmp.c_str());
+        return "";
+    }
+    for (int k = 1; k < 100000; ++k) {
+        const fs::path target =
+            fs::path(folder) / (k == 1 ? name : n.stem().string() + "-" + std::to_string(k) + n.extension().string());
+        if (claimName(tmp, target)) {
+            if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+                ::fsync(dfd);
+                ::close(dfd);
+            }
+            return target.string();
+        }
+        if (errno != EEXIST) {
+            engine::diag::report(target.string(), std::string("cannot name the copy: ") + std::strerror(errno));
+            break;
+        }
+    }
+    ::unlink(tmp.c_str());
+    return "";
+}
+
+bool spawnDetached(const std::string& program, const std::vector<std::string>& args) {
+    auto& pids = startedViewers();
+    std::erase_if(pids, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    pids.push_back(pid);
+    return true;
+}
+
+namespace {
+
+// The name a picture gets in the pictures folder: when it was taken, to the second.
+std::string stampedName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "cakeparty-%Y-%m-%d-%H%M%S.png", &local);
+    return buf;
+}
+
+// The game hands over pictures of its writable folder; only the file name of the argument
+// counts, so a path can never make the desktop read elsewhere.
+std::string pictureInDataFolder(const std::string& dir, const std::vector<std::string>& a) {
+    const std::string name = fs::path(a.empty() ? "" : a.front()).filename().string();
+    return name.empty() ? "" : (fs::path(dir) / name).string();
 }
 
 bool askQuit() {
@@ -83,18 +199,22 @@ void registerDesktopBridge(const BridgeDef& def) {
     on(kShellBridgeClass, "engineResumeCallback", "()V", "engineResumeCallback", nullptr);
     on(kShellBridgeClass, "taskbarRemoveCallback", "()V", "taskbarRemoveCallback", nullptr);
     const std::string dir = def.writableDir;
+    const std::string opener = def.opener;
+    // Share: a copy of its own (the game overwrites its file on the next share), shown by the
+    // desktop's viewer, from where the person passes it on.
     on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
-       [dir](const std::vector<std::string>& a) {
-           // The argument is a file name in the writable directory; never a path of its own.
-           const std::string name = fs::path(a.empty() ? "" : a.front()).filename().string();
-           if (name.empty()) return;
-           const std::string copied = copyUnique((fs::path(dir) / name).string(), picturesFolder(), name);
-           if (!copied.empty()) openWithViewer(copied);
+       [dir, opener](const std::vector<std::string>& a) {
+           const std::string from = pictureInDataFolder(dir, a);
+           if (from.empty()) return;
+           const std::string copied = copyUnique(from, picturesFolder(), stampedName());
+           if (copied.empty()) return;
+           if (!spawnDetached(opener, {copied}))
+               engine::diag::report(opener, "not available; the picture is in " + copied);
        });
     on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
-       [](const std::vector<std::string>& a) {
-           if (a.empty()) return;
-           copyUnique(a.front(), picturesFolder(), fs::path(a.front()).filename().string());
+       [dir](const std::vector<std::string>& a) {
+           const std::string from = pictureInDataFolder(dir, a);
+           if (!from.empty()) copyUnique(from, picturesFolder(), stampedName());
        });
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {

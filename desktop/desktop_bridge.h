@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace cakeparty {
 
@@ -13,16 +14,29 @@ struct BridgeDef {
     std::string writableDir;       ///< where the game saved the pictures it hands over
     Trace* trace = nullptr;        ///< receives a "bridge" event per call (may be null)
     std::function<void()> quit;    ///< ends the program (the main screen's back request, answered yes)
+    /// The program that shows a shared picture; it gets the picture's path as its only argument.
+    std::string opener = "xdg-open";
 };
 
 /// Registers the shell's static methods with the engine's Java bridge.
 void registerDesktopBridge(const BridgeDef& def);
 
-/// The folder shared pictures go to: $XDG_PICTURES_DIR or ~/Pictures, then "cakeparty".
+/// The folder gallery and shared pictures go to: the user's pictures folder ($XDG_PICTURES_DIR,
+/// else the XDG_PICTURES_DIR line of user-dirs.dirs, else ~/Pictures), then "cakeparty".
+/// "" when there is no home to put it in.
 std::string picturesFolder();
 
-/// Copies `from` into `folder` as `name`, or as "stem-2.png", "stem-3.png", ... when taken.
-/// Returns the new path, or "" when it could not be copied.
+/// The pictures folder named by the text of a user-dirs.dirs file ("" when it names none).
+/// `$HOME` at the start is replaced by `home`; relative entries count from `home` as well.
+std::string picturesDirFromUserDirs(const std::string& text, const std::string& home);
+
+/// Copies `from` into `folder` as `name`, or as "stem-2.png", "stem-3.png", ... when taken, and
+/// never over an existing file (also one made meanwhile by another program). The copy appears
+/// whole or not at all. Returns the new path, or "" when it could not be copied.
 std::string copyUnique(const std::string& from, const std::string& folder, const std::string& name);
+
+/// Starts `program` (looked up on PATH, never through a shell) with `args` as its arguments,
+/// each passed as it is. Does not wait. False when it could not be started.
+bool spawnDetached(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace cakeparty

@@ -2,6 +2,9 @@
 // headless calls that only leave a trace line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,14 @@ protected:
     }
     testsupport::TempDir tmp_{"cakeparty-bridge"};
     const fs::path dir_ = tmp_.path();
+
+    static std::vector<fs::path> filesIn(const fs::path& folder) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 };
 
 TEST_F(BridgeTest, CopiesNeverOverwriteAnEarlierPicture) {
@@ -78,10 +89,79 @@ TEST_F(BridgeTest, ShareTakesOnlyTheFileNamePartOfItsArgument) {
                                              "../Image_Save.png");
     ::unsetenv("XDG_PICTURES_DIR");
     ::setenv("PATH", path.c_str(), 1);
-    std::ifstream copied(pictures / "cakeparty" / "Image_Save.png");
-    std::string text;
-    copied >> text;
-    EXPECT_EQ(text, "inside");
+    const auto copies = filesIn(pictures / "cakeparty");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(testsupport::readText(copies[0]), "inside");
+}
+
+TEST_F(BridgeTest, CopiesNeverReplaceAFileAndLeaveNoTemporaries) {
+    const fs::path out = dir_ / "out";
+    testsupport::writeText(out / "p.png", "earlier");
+    testsupport::writeText(out / "p-2.png", "earlier too");
+    const std::string c = copyUnique((dir_ / "Image_Save.png").string(), out.string(), "p.png");
+    EXPECT_EQ(fs::path(c).filename(), "p-3.png");
+    EXPECT_EQ(testsupport::readText(out / "p.png"), "earlier");
+    EXPECT_EQ(testsupport::readText(out / "p-2.png"), "earlier too");
+    EXPECT_EQ(testsupport::readText(c), "picture");
+    EXPECT_EQ(filesIn(out).size(), 3u);
+}
+
+TEST_F(BridgeTest, GalleryCopiesEachPhotoUnderANewName) {
+    const fs::path pictures = dir_ / "pictures";
+    ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    registerDesktopBridge({false, dir_.string(), nullptr, nullptr});
+    for (const char* content : {"first", "second", "third"}) {
+        testsupport::writeText(dir_ / "Phase9_Image_Save.png", content);
+        demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string());
+    }
+    ::unsetenv("XDG_PICTURES_DIR");
+    std::vector<std::string> texts;
+    for (const auto& f : filesIn(pictures / "cakeparty")) texts.push_back(testsupport::readText(f));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
+    // Quotes, spaces and shell syntax in the folder name reach the viewer untouched and run nothing.
+    const fs::path pictures = dir_ / "my \"pics\"; touch pwned; $(touch pwned2)";
+    ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    const fs::path viewer = dir_ / "viewer";
+    const fs::path seen = dir_ / "seen.txt";
+    testsupport::writeText(viewer, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + seen.string() + ".tmp\"\nmv \"" +
+                                       seen.string() + ".tmp\" \"" + seen.string() + "\"\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    BridgeDef def{false, dir_.string(), nullptr, nullptr};
+    def.opener = viewer.string();
+    registerDesktopBridge(def);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    demoClass::Open_Share_Sheet();
+    ::unsetenv("XDG_PICTURES_DIR");
+    for (int i = 0; i < 500 && !fs::exists(seen); ++i) ::usleep(10000);
+    fs::current_path(cwd);
+    const auto copies = filesIn(pictures / "cakeparty");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(testsupport::readText(seen), "1\n" + copies[0].string() + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+    EXPECT_FALSE(fs::exists(dir_ / "pwned2"));
+}
+
+TEST(UserDirs, PicturesFolderFromTheUserDirsFile) {
+    struct Case {
+        const char* text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         "/home/ann/Bilder"},
+        {"XDG_PICTURES_DIR=\"/srv/photos\"", "/srv/photos"},
+        {"  XDG_PICTURES_DIR=\"$HOME/Pictures Two\"  \r\n", "/home/ann/Pictures Two"},
+        {"XDG_PICTURES_DIR=\"$HOME/\"", ""},  // "disabled": the home itself
+        {"XDG_PICTURES_DIR=\"\"", ""},
+        {"#XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_MUSIC_DIR=\"$HOME/Music\"", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picturesDirFromUserDirs(c.text, "/home/ann"), c.want) << c.text;
 }
 
 }  // namespace
