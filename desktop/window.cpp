@@ -11,6 +11,7 @@
 #include "desktop/session.h"
 #include "engine/core/director.h"
 #include "engine/core/event_listener.h"
+#include "engine/core/frame_clock.h"
 #include "engine/render/renderer.h"
 
 namespace cakeparty {
@@ -70,9 +71,8 @@ int runWindow(const Options& opt) {
             SDL_Texture* tex = nullptr;
             int texW = 0, texH = 0;
             bool down = false, paused = false, fullscreen = false;
-            const double interval = director->getAnimationInterval();
+            engine::FrameClock clock(director->getAnimationInterval());
             uint64_t last = SDL_GetPerformanceCounter();
-            double lag = 0;
             while (!session.quitRequested()) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) {
@@ -130,11 +130,12 @@ int runWindow(const Options& opt) {
                     }
                 }
                 const uint64_t now = SDL_GetPerformanceCounter();
-                lag += double(now - last) / double(SDL_GetPerformanceFrequency());
+                // After a stall the clock catches up a little, never all at once, and always in
+                // frames of one interval.
+                int due = clock.advance(double(now - last) / double(SDL_GetPerformanceFrequency()));
                 last = now;
-                if (lag > 0.25) lag = 0.25;  // after a stall, catch up a little, not all at once
                 bool stepped = false;
-                while (lag >= interval && !session.quitRequested()) {
+                for (; due > 0 && !session.quitRequested(); --due) {
                     if (player) {
                         if (auto end = player->beforeFrame()) {
                             status = *end;
@@ -142,8 +143,7 @@ int runWindow(const Options& opt) {
                             break;
                         }
                     }
-                    director->stepFrame(float(interval));
-                    lag -= interval;
+                    director->stepFrame(float(clock.interval()));
                     if (o.until && director->getTotalTime() >= *o.until) session.requestQuit();
                     stepped = true;
                 }

@@ -6,6 +6,7 @@
 #include "game/celebration/phase_7.h"
 #include "game/decoration/phase_8.h"
 #include "game/phases/cake_maker_view.h"
+#include "game/phases/phase_2_oven.h"
 
 namespace cakeparty {
 namespace {
@@ -21,6 +22,7 @@ constexpr NamedScene kScenes[] = {
     {"MainScreen", &MainScreen::createScene},
     {"NewScreen", &NewScreen::createScene},
     {"CakeMaker_View", &CakeMaker_View::createScene},
+    {"Phase_2_oven", &Phase_2_oven::createScene},
     {"phase_7", &phase_7::createScene},
     {"phase_8", &phase_8::createScene},
 };

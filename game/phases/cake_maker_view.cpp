@@ -1,16 +1,13 @@
 #include "game/phases/cake_maker_view.h"
 
 #include "engine/core/layer.h"
+#include "game/phases/phase_2_oven.h"
 #include "game/app/globals.h"
 #include "game/toolkit/particle_setup.h"
 
 using namespace engine;
 
-std::function<ScenePtr()> CakeMaker_View::nextSceneFactory = [] {
-    auto scene = Scene::create();
-    scene->addChild(Layer::create());
-    return scene;
-};
+std::function<ScenePtr()> CakeMaker_View::nextSceneFactory = &Phase_2_oven::createScene;
 
 CakeMaker_View::CakeMaker_View() : PhaseFrame(cakeparty::PhaseId::CakeMaker_View) {}
 

@@ -33,8 +33,7 @@ public:
 
     /// A new scene holding one batter scene (empty when it cannot be built).
     static engine::ScenePtr createScene();
-    /// Makes the scene the next button leads to (the oven). By default an empty scene whose
-    /// main layer is a plain Layer, until the oven is wired in.
+    /// Makes the scene the next button leads to (the oven; tests may point it elsewhere).
     static std::function<engine::ScenePtr()> nextSceneFactory;
 
     const char* typeName() const override { return "CakeMaker_View"; }

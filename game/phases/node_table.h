@@ -1,0 +1,106 @@
+// A scene's pictures as a table: one row per node, built in row order by buildNodes().
+// Rows name their parent by an earlier row's name (none: the scene layer) and their
+// member by pointer, so the scene keeps plain pointers into the tree.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/layer.h"
+#include "engine/render/sprite.h"
+#include "game/app/globals.h"
+#include "game/phases/phase_values.h"
+
+namespace cakeparty {
+
+/// Where a row's position is measured.
+enum class RowAt : uint8_t {
+    Design,  ///< design points (x × DesignScaleX, y × DesignScaleY) plus the px terms
+    Local,   ///< the parent's own unscaled points
+    Parked,  ///< (100000, 100000) window points, off screen
+};
+
+/// (100000, 100000): where hidden nodes wait.
+inline constexpr engine::Vec2 kParkedAt{100000, 100000};
+
+template <class V>
+struct NodeRow {
+    const char* name;
+    const char* file = "";          ///< picture ("" for a layer)
+    const char* parent = nullptr;   ///< an earlier row's name; null: the scene layer
+    int z = 0;
+    float x = 0, y = 0;
+    RowAt at = RowAt::Design;
+    float pxX = 0;                  ///< window pixels added on x after scaling
+    float tallY = 0;                ///< this × I5_Width window pixels added on y
+    ScaleSpec scale = kScaleDS;     ///< RowAt::Local rows keep scale 1 unless `localScale`
+    bool localScale = false;
+    float rotation = 0;
+    engine::Vec2 anchor{0.5f, 0.5f};
+    bool hidden = false;
+    uint8_t opacity = 255;
+    bool layer = false;             ///< an empty layer instead of a sprite
+    engine::Sprite* V::*sprite = nullptr;
+    engine::Layer* V::*layerMember = nullptr;
+};
+
+/// The design point of a row in window pixels.
+template <class V>
+engine::Vec2 rowPosition(const NodeRow<V>& row) {
+    const auto ds = designScale();
+    switch (row.at) {
+        case RowAt::Design:
+            return {row.x * ds.x + row.pxX, row.y * ds.y + row.tallY * static_cast<float>(I5_Width)};
+        case RowAt::Local: return {row.x, row.y};
+        case RowAt::Parked: return kParkedAt;
+    }
+    return {};
+}
+
+/// Builds every row into `view`; a row whose parent is missing is skipped (its member stays
+/// null, which the scene's own check turns into a failed creation).
+template <class V, size_t N>
+void buildNodes(V& view, const NodeRow<V> (&rows)[N]) {
+    std::map<std::string, engine::Node*> made;
+    for (const NodeRow<V>& row : rows) {
+        engine::Node* parent = &view;
+        if (row.parent) {
+            auto it = made.find(row.parent);
+            if (it == made.end()) continue;
+            parent = it->second;
+        }
+        engine::NodePtr node;
+        if (row.layer) {
+            node = engine::Layer::create();
+        } else {
+            auto sprite = engine::Sprite::create(row.file);
+            sprite->setAnchorPoint(row.anchor);
+            node = sprite;
+        }
+        node->setPosition(rowPosition(row));
+        if (row.at != RowAt::Local || row.localScale) {
+            const auto s = resolveScale(row.scale);
+            node->setScale(s.x, s.y);
+        }
+        node->setRotation(row.rotation);
+        node->setVisible(!row.hidden);
+        node->setOpacity(row.opacity);
+        node->setName(row.name);
+        parent->addChild(node, row.z);
+        made[row.name] = node.get();
+        if (row.sprite) view.*row.sprite = static_cast<engine::Sprite*>(node.get());
+        if (row.layerMember) view.*row.layerMember = static_cast<engine::Layer*>(node.get());
+    }
+}
+
+/// True when every member the rows name was made.
+template <class V, size_t N>
+bool allBuilt(const V& view, const NodeRow<V> (&rows)[N]) {
+    for (const NodeRow<V>& row : rows) {
+        if (row.sprite && !(view.*row.sprite)) return false;
+        if (row.layerMember && !(view.*row.layerMember)) return false;
+    }
+    return true;
+}
+
+}  // namespace cakeparty
