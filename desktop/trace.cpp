@@ -33,6 +33,9 @@ bool Trace::open(const std::string& path, std::string* error) {
 }
 
 Trace::~Trace() {
+    // The observers write through this object; never leave them behind it.
+    engine::setPngSaveObserver({});
+    engine::setPngSaveFailureObserver({});
     if (ownsFile_ && out_) std::fclose(out_);
 }
 
@@ -100,6 +103,10 @@ void Trace::attachToEngine() {
         const auto slash = path.find_last_of('/');
         write("saved", {{"file", slash == std::string::npos ? path : path.substr(slash + 1)},
                         {"w", w}, {"h", h}, {"alpha", alpha}});
+    });
+    engine::setPngSaveFailureObserver([this](const std::string& path) {
+        const auto slash = path.find_last_of('/');
+        write("save_failed", {{"file", slash == std::string::npos ? path : path.substr(slash + 1)}});
     });
 }
 

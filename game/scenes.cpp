@@ -1,5 +1,7 @@
 #include "game/scenes.h"
 
+#include "game/decoration/cake_extra_toppings.h"
+#include "game/decoration/cake_topping_view.h"
 #include "game/menus/main_screen.h"
 #include "game/menus/new_screen.h"
 #include "game/menus/splash_screen.h"
@@ -23,6 +25,8 @@ constexpr NamedScene kScenes[] = {
     {"NewScreen", &NewScreen::createScene},
     {"CakeMaker_View", &CakeMaker_View::createScene},
     {"Phase_2_oven", &Phase_2_oven::createScene},
+    {"Cake_Topping_View", &Cake_Topping_View::createScene},
+    {"Cake_ExtraToppings", &Cake_ExtraToppings::createScene},
     {"phase_7", &phase_7::createScene},
     {"phase_8", &phase_8::createScene},
 };

@@ -66,9 +66,13 @@ Image RenderTexture::newImage() const {
 bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
     if (!texture_) {
         diag::report(path, "cannot save an empty canvas");
+        notifyPngSaveFailed(path);
         return false;
     }
-    if (!newImage().saveToFile(path, withAlpha)) return false;
+    if (!newImage().saveToFile(path, withAlpha)) {
+        notifyPngSaveFailed(path);
+        return false;
+    }
     notifyPngSaved(path, width_, height_, withAlpha);
     return true;
 }

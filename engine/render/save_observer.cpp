@@ -6,7 +6,17 @@ PngSaveObserver& observer() {
     static PngSaveObserver o;
     return o;
 }
+PngSaveFailureObserver& failureObserver() {
+    static PngSaveFailureObserver o;
+    return o;
+}
 }  // namespace
+
+void setPngSaveFailureObserver(PngSaveFailureObserver o) { failureObserver() = std::move(o); }
+
+void notifyPngSaveFailed(const std::string& path) {
+    if (failureObserver()) failureObserver()(path);
+}
 
 void setPngSaveObserver(PngSaveObserver o) { observer() = std::move(o); }
 

@@ -1,0 +1,267 @@
+// The icing scene's layout, the icing choice popup, the colour panel and leaving.
+#include "game/decoration/cake_topping_view.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/transition.h"
+#include "engine/render/sprite.h"
+#include "game/app/globals.h"
+#include "game/decoration/cake_extra_toppings.h"
+#include "game/toolkit/cake_photo.h"
+#include "game/toolkit/item_panel_rows.h"
+#include "game/toolkit/my_effect.h"
+#include "game/toolkit/particle_setup.h"
+#include "game/toolkit/sound.h"
+#include "game/toolkit/sound_action.h"
+#include "game/toolkit/transition_round_fade.h"
+
+using namespace engine;
+using cakeparty::designScale;
+
+namespace {
+
+using V = Cake_Topping_View;
+
+/// A picture of the cake, in design points, scale DS, z 0.
+struct CakeRow {
+    const char* name;
+    const char* picture;
+    float x, y;
+    Sprite* V::*member;
+};
+
+constexpr CakeRow kCakeRows[] = {
+    {"cakeShadow", "ph5_cakeshadow.png", 413, 324, &V::cakeShadow},
+    {"cakeStand", "ph5_cakestand.png", 403, 460, &V::cakeStand},
+    {"displayCake", "ph5_displaycake.png", 402, 526, &V::displayCake},
+};
+
+/// Where the frosted top sits for each cake shape (index which_cake − 1; others use the last).
+constexpr Vec2 kFrostedTopAt[] = {{400, 536}, {402, 580}, {395, 545}};
+
+struct ChoiceRow {
+    float x, y;
+    int dollopLimit;
+};
+constexpr ChoiceRow kChoiceRows[V::kChoices] = {{185, 765, 31}, {525, 765, 31}, {185, 474, 31},
+                                                {525, 474, 31}, {185, 181, 24}, {525, 181, 31}};
+
+constexpr Color3B kColourTable[V::kColours] = {
+    {252, 236, 210}, {235, 139, 162}, {228, 134, 133}, {178, 152, 219}, {255, 85, 76},
+    {245, 181, 0},   {132, 194, 89},  {61, 212, 179},  {113, 180, 218}, {255, 110, 199},
+    {254, 205, 72},  {242, 235, 170}, {202, 239, 106}, {115, 177, 185}, {220, 119, 240},
+};
+
+constexpr Vec2 kBagRest{255, 702};
+constexpr Vec2 kBagOffscreen{397, 2000};
+constexpr Vec2 kBagDrop{397, 1500};
+constexpr float kChoiceFlyIn = 1500;
+constexpr float kSelectionTallOffset = 3.6f;
+constexpr float kRoundFadeSeconds = 1.5f;
+
+Vec2 at(float x, float y) {
+    const auto ds = designScale();
+    return {x * ds.x, y * ds.y};
+}
+
+bool idle(const Node* n) { return n && n->getNumberOfRunningActions() == 0; }
+
+}  // namespace
+
+std::function<ScenePtr()> Cake_Topping_View::nextSceneFactory = [] { return Cake_ExtraToppings::createScene(); };
+
+Cake_Topping_View::Cake_Topping_View() : PhaseFrame(cakeparty::PhaseId::Cake_Topping_View) {}
+
+ScenePtr Cake_Topping_View::createScene() { return cakeparty::makeScene<Cake_Topping_View>(); }
+
+Color3B Cake_Topping_View::colourOf(int index) {
+    return kColourTable[index >= 1 && index <= kColours ? index - 1 : 0];
+}
+
+void Cake_Topping_View::beforeBackground() {
+    auto layer = ParticleSetup::create();
+    if (!layer) return;
+    addChild(layer, 109);
+    particles = layer.get();
+}
+
+bool Cake_Topping_View::buildScene() {
+    const auto ds = designScale();
+    for (const auto& row : kCakeRows) {
+        auto s = Sprite::create(row.picture);
+        s->setPosition(at(row.x, row.y));
+        s->setScale(ds.x, ds.y);
+        s->setName(row.name);
+        addChild(s, 0);
+        this->*row.member = s.get();
+    }
+    char top[64];
+    std::snprintf(top, sizeof top, "p4_frosting_%d_%d.png", which_cake, P3_4WhichItemSelected);
+    auto frosted = Sprite::create(top);
+    const Vec2 topAt = kFrostedTopAt[which_cake == 1 ? 0 : which_cake == 2 ? 1 : 2];
+    frosted->setPosition(at(topAt.x, topAt.y));
+    frosted->setScale(ds.x, ds.y);
+    frosted->setName("frostedTop");
+    addChild(frosted, 0);
+    frostedTop = frosted.get();
+
+    auto bag = Sprite::create("ph5_for-crea.png");
+    bag->setAnchorPoint({0.12f, 0.15f});  // the nozzle tip
+    bag->setPosition(at(kBagOffscreen.x, kBagOffscreen.y));
+    bag->setScale(ds.x, ds.y);
+    bag->setName("pipingBag");
+    addChild(bag, 20);
+    pipingBag = bag.get();
+
+    auto nozzle = Sprite::create("ph5_panelitem1.png");
+    nozzle->setPosition(100000, 100000);
+    nozzle->setScale(0.015f * ds.x, 0.015f * ds.y);
+    nozzle->setName("probe");
+    addChild(nozzle, -51);
+    probe = nozzle.get();
+
+    colourPanel.build(this, cakeparty::kIcingPanel, background);
+    Cake_Topping_Selection();
+    return true;
+}
+
+// --- The icing choice ----------------------------------------------------------------
+
+void Cake_Topping_View::Cake_Topping_Selection() {
+    const auto ds = designScale();
+    const auto win = Director::getInstance()->getWinSize();
+    auto layer = Layer::create();
+    layer->setName("selectionLayer");
+    addChild(layer, 100);
+    layer->setPositionY(kSelectionTallOffset * float(I5_Width));
+    selectionLayer = layer.get();
+
+    auto shade = Sprite::create("PopUp_Bg.png");
+    shade->setPosition(0.5f * win.width, 0.5f * win.height);
+    shade->setScale(ds.x, ds.y);
+    layer->addChild(shade);
+    auto title = Sprite::create("ph4_select-your-icing.png");
+    title->setPosition(at(361, 967));
+    title->setScale(ds.avg);
+    layer->addChild(title);
+
+    for (int i = 1; i <= kChoices; ++i) {
+        const auto& row = kChoiceRows[i - 1];
+        choiceTargets[size_t(i)] = at(row.x, row.y);
+        auto s = Sprite::create("cake_toppingselection" + std::to_string(i) + ".png");
+        s->setScale(ds.avg);
+        s->setPosition(choiceTargets[size_t(i)].x + kChoiceFlyIn * ds.x, choiceTargets[size_t(i)].y);
+        s->setName("choice" + std::to_string(i));
+        layer->addChild(s);
+        s->runAction(Sequence::create(DelayTime::create(1.0f), DelayTime::create(0.2f * float(i)),
+                                      EaseElasticOut::create(MoveTo::create(1.0f, choiceTargets[size_t(i)]), 1.0f)));
+        choices[size_t(i)] = s.get();
+    }
+    if (auto entry = SoundAction::create("Tool Entry.mp3", 0.52f, false))
+        runAction(Sequence::create(DelayTime::create(1.0f), Repeat::create(entry, 4)));
+}
+
+bool Cake_Topping_View::touchBeforePopup(Vec2 world) {
+    if (!selectionLayer || selectionLayer->getScale() != 1.0f) return false;
+    const Vec2 p = selectionLayer->convertToNodeSpace(world);
+    for (int i = 1; i <= kChoices; ++i) {
+        Sprite* c = choices[size_t(i)];
+        if (c && c->getBoundingBox().containsPoint(p) && idle(c)) {
+            chooseIcing(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Cake_Topping_View::chooseIcing(int i) {
+    audio().stopAllEffects();
+    cakeparty::playEffect("Icing Selection.mp3");
+    icingType = i;
+    dollopLimit = kChoiceRows[i - 1].dollopLimit;
+    MyEffect::SimpleJelly(choices[size_t(i)], 0.2f, 0);
+    const Vec2 t = choiceTargets[size_t(i)];
+    if (particles) particles->ResetParticle(false, {t.x, t.y + kSelectionTallOffset * float(I5_Width)}, 0.1f);
+    Appreciation_Sound();
+    selectionLayer->runAction(Sequence::create(DelayTime::create(1.0f), ScaleTo::create(0.3f, 0)));
+    scheduleOnce([this](float) { HintCall(); }, 1.3f, "HintCall");
+    scheduleOnce([this](float) { Topping_create(); }, 1.3f, "Topping_create");
+    pipingBag->runAction(Sequence::create(DelayTime::create(1.3f),
+                                          EaseBackOut::create(MoveTo::create(0.5f, at(kBagRest.x, kBagRest.y)))));
+}
+
+// --- Colour panel ----------------------------------------------------------------------
+
+bool Cake_Topping_View::decorating() const {
+    return idle(background) && selectionLayer && selectionLayer->getScale() == 0.0f;
+}
+
+void Cake_Topping_View::Next_Prev_Show() {
+    colourPanel.page = colourPage;
+    colourPanel.Next_Prev_Show();
+}
+
+void Cake_Topping_View::Panel_Selected_Effect() {
+    colourPanel.swingItem(1, colourIndex);
+}
+
+bool Cake_Topping_View::tapColour(Vec2 world) {
+    if (colourPanel.tapArrow(world) != cakeparty::ItemPanel::ArrowHit::None) colourPage = colourPanel.page;
+    const int k = colourPanel.itemAt(1, world);
+    if (k == 0) return false;
+    MyEffect::SimpleJelly(colourPanel.item(1, k), 0.2f, 0);
+    TapButtonSound();
+    background->runAction(DelayTime::create(1.0f));
+    colourIndex = k;
+    scheduleOnce([this](float) { Panel_Selected_Effect(); }, 1.0f, "Panel_Selected_Effect");
+    pipingBag->setColor(colourOf(k));
+    pipingBag->runAction(Sequence::create(MoveTo::create(0, at(kBagDrop.x, kBagDrop.y)), DelayTime::create(0),
+                                          EaseBackOut::create(MoveTo::create(0.5f, at(kBagRest.x, kBagRest.y)))));
+    return true;
+}
+
+bool Cake_Topping_View::sceneTouchBegan(Vec2 world) {
+    if (!decorating()) return true;  // nothing but the popups reacts until the choice popup is gone
+    if (tapColour(world)) return true;
+    return takeBag(world);
+}
+
+bool Cake_Topping_View::headerButtonAllowed(cakeparty::HeaderButton) const { return decorating() && !pipingFlag; }
+
+bool Cake_Topping_View::backKeyAllowed() const { return !selectionLayer || selectionLayer->getScale() != 1.0f; }
+
+// --- Leaving ---------------------------------------------------------------------------
+
+void Cake_Topping_View::leaveByNext() {
+    DisableKeyBack();
+    DisableTouch();
+    TapSound();
+    runPulse(nextButton, layout().nextPulse, 0.3f);
+    Capture_Cake_Photo();
+    scheduleOnce([this](float) { Scene_Replace(); }, 0.6f, "Scene_Replace");
+}
+
+void Cake_Topping_View::Capture_Cake_Photo() {
+    std::vector<Node*> nodes{displayCake, frostedTop};
+    for (int n = 1; n <= kDollops; ++n) nodes.push_back(dollops[size_t(n)]);
+    cakeparty::Capture_Cake_Photo(nodes, cakeparty::kCakePhotoFile);
+}
+
+void Cake_Topping_View::Scene_Replace() {
+    auto following = nextSceneFactory ? nextSceneFactory() : nullptr;
+    if (!following) return;
+    auto fade = TransitionRoundFade::create(kRoundFadeSeconds, following);
+    Director::getInstance()->replaceScene(fade ? ScenePtr(fade) : following);
+}
+
+ScenePtr Cake_Topping_View::createResetScene() { return createScene(); }
+
+void Cake_Topping_View::resetPhase() {
+    auto again = createResetScene();
+    auto fade = TransitionFade::create(0, again);
+    Director::getInstance()->replaceScene(fade ? ScenePtr(fade) : again);
+}

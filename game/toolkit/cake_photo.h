@@ -1,0 +1,42 @@
+// The cake (and the room decoration) travels from scene to scene as a picture: the scene
+// that finishes a step draws its nodes into a full-window canvas and saves it in the
+// writable directory; the next scene shows that file as one sprite.
+//
+// Writers call Capture_Cake_Photo(nodes, file) from their own Capture_Cake_Photo().
+// Readers call loadCakePhoto(file) while they build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/sprite.h"
+
+namespace engine {
+class Node;
+}
+
+namespace cakeparty {
+
+/// The cake picture: written by the icing, extra-toppings and candle steps.
+inline constexpr const char* kCakePhotoFile = "Save_CakeImage.png";
+/// The room decoration picture: written at the end of each decoration part.
+inline constexpr const char* kRoomPhotoFile = "Save_CakeImage_Bg.png";
+
+/// Writable directory + `fileName`; the same string for writer and reader.
+std::string cakePhotoPath(const std::string& fileName);
+
+/// Draws `nodes` in order (each with its children and its own transform only, so as it
+/// stands in the scene's layer; hidden nodes and nulls draw nothing) into a transparent
+/// canvas of 768 × DesignScaleX by 1024 × DesignScaleY pixels and saves it as an RGBA PNG
+/// at cakePhotoPath(fileName). First empties the texture cache, so the next sprite made
+/// from that path decodes the new file; draws with the running scene's vertical scale at 1
+/// and gives it back afterwards. The file is replaced atomically: a failed write leaves the
+/// earlier picture whole. Returns false when the save failed (the trace and --verbose say
+/// so); the scene goes on either way.
+bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName);
+
+/// A sprite of the saved picture, or an empty sprite (0 × 0, draws nothing) when the file is
+/// missing or unreadable.
+engine::SpritePtr loadCakePhoto(const std::string& fileName);
+
+}  // namespace cakeparty
