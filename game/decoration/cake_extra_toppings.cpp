@@ -9,6 +9,7 @@
 #include "engine/io/random.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
+#include "game/celebration/phase_7.h"
 #include "game/toolkit/cake_photo.h"
 #include "game/toolkit/item_panel_rows.h"
 #include "game/toolkit/particle_setup.h"
@@ -54,7 +55,7 @@ Vec2 at(float x, float y) {
 
 }  // namespace
 
-std::function<ScenePtr()> Cake_ExtraToppings::nextSceneFactory;
+std::function<ScenePtr()> Cake_ExtraToppings::nextSceneFactory = [] { return phase_7::createScene(); };
 
 Cake_ExtraToppings::Cake_ExtraToppings() : PhaseFrame(cakeparty::PhaseId::Cake_ExtraToppings) {}
 

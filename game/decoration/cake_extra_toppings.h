@@ -24,8 +24,8 @@ public:
     Cake_ExtraToppings();
 
     static engine::ScenePtr createScene();
-    /// Makes the scene the next button leads to (the celebration); while it makes nothing
-    /// the next button does nothing.
+    /// Makes the scene the next button leads to (the celebration); when empty the next
+    /// button does nothing.
     static std::function<engine::ScenePtr()> nextSceneFactory;
 
     const char* typeName() const override { return "Cake_ExtraToppings"; }

@@ -1,0 +1,114 @@
+// The cake picture hand-over: what is drawn, what stays transparent, that readers see the
+// newest file, and that a failed save leaves the earlier picture whole.
+#include <gtest/gtest.h>
+
+#include "engine/core/director.h"
+#include "engine/io/atomic_file.h"
+#include "engine/render/save_observer.h"
+#include "engine/render/sprite.h"
+#include "tests/game/decoration_fixture.h"
+
+namespace decorationtest {
+namespace {
+
+using engine::Color4B;
+
+class SnapshotTest : public DecorationTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DecorationTest::SetUp());
+        scene = engine::Scene::create();
+        layer = engine::Layer::create();
+        scene->addChild(layer);
+        run(scene);
+    }
+    void TearDown() override {
+        engine::simulateCrashBeforeRename(false);
+        engine::setPngSaveObserver({});
+        engine::setPngSaveFailureObserver({});
+        DecorationTest::TearDown();
+    }
+    /// A square of one colour at (x, y) in the layer.
+    engine::Sprite* square(Color4B c, float x, float y, float side = 40) {
+        auto s = engine::Sprite::createWithTexture(engine::Texture::solid(int(side), int(side), c));
+        s->setPosition(x, y);
+        layer->addChild(s);
+        return s.get();
+    }
+
+    engine::ScenePtr scene;
+    std::shared_ptr<engine::Layer> layer;
+};
+
+TEST_F(SnapshotTest, ReaderShowsTheNewestCaptureOfTheSameFile) {
+    auto* red = square({255, 0, 0, 255}, 100, 100);
+    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({red}, cakeparty::kCakePhotoFile));
+    auto first = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);
+    ASSERT_EQ(first->getContentSize().width, 768);
+
+    red->setVisible(false);
+    auto* blue = square({0, 0, 255, 255}, 100, 100);
+    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({red, blue}, cakeparty::kCakePhotoFile));
+    auto second = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);
+    const auto img = engine::Image::fromSurface(second->getTexture()->surface());
+    const auto c = pixel(img, 100, 100);
+    EXPECT_EQ(c.b, 255) << "a cached older picture was shown";
+    EXPECT_EQ(c.r, 0);
+}
+
+TEST_F(SnapshotTest, DrawsListedNodesInOrderAndLeavesTheRestTransparent) {
+    scene->setScaleY(0.8f);  // a squeezed screen must not squeeze the picture
+    auto* under = square({255, 0, 0, 255}, 200, 300);
+    auto* over = square({0, 255, 0, 255}, 210, 300);
+    auto* hidden = square({0, 0, 255, 255}, 500, 500);
+    hidden->setVisible(false);
+    auto* unlisted = square({255, 255, 0, 255}, 600, 700);
+    (void)unlisted;
+    std::vector<std::tuple<std::string, int, int, bool>> saved;
+    engine::setPngSaveObserver([&](const std::string& p, int w, int h, bool a) { saved.emplace_back(p, w, h, a); });
+
+    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({under, over, hidden}, cakeparty::kCakePhotoFile));
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 0.8f);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(std::get<0>(saved[0]), cakeparty::cakePhotoPath(cakeparty::kCakePhotoFile));
+    EXPECT_EQ(std::get<1>(saved[0]), 768);
+    EXPECT_EQ(std::get<2>(saved[0]), 1024);
+    EXPECT_TRUE(std::get<3>(saved[0]));
+
+    const auto img = savedPicture();
+    ASSERT_EQ(img.width, 768);
+    ASSERT_EQ(img.height, 1024);
+    EXPECT_EQ(pixel(img, 185, 300).r, 255);  // only the first square there
+    EXPECT_EQ(pixel(img, 215, 300).g, 255);  // the later one covers the earlier
+    EXPECT_EQ(pixel(img, 215, 300).r, 0);
+    EXPECT_EQ(pixel(img, 500, 500).a, 0);  // hidden
+    EXPECT_EQ(pixel(img, 600, 700).a, 0);  // not listed
+    EXPECT_EQ(pixel(img, 5, 5).a, 0);
+}
+
+TEST_F(SnapshotTest, FailedSaveKeepsTheEarlierPictureWholeAndIsReported) {
+    auto* red = square({255, 0, 0, 255}, 100, 100);
+    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({red}, cakeparty::kCakePhotoFile));
+    std::vector<std::string> failed;
+    engine::setPngSaveFailureObserver([&](const std::string& p) { failed.push_back(p); });
+
+    engine::simulateCrashBeforeRename(true);
+    auto* blue = square({0, 0, 255, 255}, 100, 100);
+    EXPECT_FALSE(cakeparty::Capture_Cake_Photo({blue}, cakeparty::kCakePhotoFile));
+    engine::simulateCrashBeforeRename(false);
+
+    EXPECT_EQ(failed, std::vector<std::string>{cakeparty::cakePhotoPath(cakeparty::kCakePhotoFile)});
+    const auto img = savedPicture();
+    ASSERT_FALSE(img.empty()) << "the earlier picture no longer decodes";
+    EXPECT_EQ(pixel(img, 100, 100).r, 255);
+}
+
+TEST_F(SnapshotTest, MissingPictureIsAnEmptySprite) {
+    auto s = cakeparty::loadCakePhoto("no_such_picture.png");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize().width, 0);
+    EXPECT_TRUE(s->getBoundingBox().size.width == 0);
+}
+
+}  // namespace
+}  // namespace decorationtest
