@@ -85,7 +85,8 @@ int inspectAsset(const std::string& path) {
     std::error_code ec;
     const fs::path full = fs::absolute(path, ec);
     const auto j = inspectJson(ec ? path : full.lexically_normal().string());
-    std::printf("%s\n", j.dump().c_str());
+    // Names come from the file: bytes that are not UTF-8 are shown as U+FFFD, as the trace does.
+    std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     return j.contains("error") ? 1 : 0;
 }
 

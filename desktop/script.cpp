@@ -9,11 +9,15 @@ namespace {
 
 using Verb = ScriptCommand::Verb;
 
+// Points, times and durations all stay well inside this: it keeps every later sum, float
+// conversion and frame count finite.
+constexpr double kLargestNumber = 1e6;
+
 bool toNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && std::isfinite(out);
+    return ec == std::errc() && p == e && std::isfinite(out) && std::fabs(out) <= kLargestNumber;
 }
 
 struct VerbShape {
@@ -96,7 +100,8 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, S
             return fail("'" + cmd.name + "' is not a plain file name");
         double n[5] = {};
         for (int k = 0; k < shape->numbers; ++k)
-            if (!toNumber(w[i + k], n[k])) return fail("'" + w[i + k] + "' is not a number");
+            if (!toNumber(w[i + k], n[k]))
+                return fail("'" + w[i + k] + "' is not a number from -1000000 to 1000000");
         switch (cmd.verb) {
             case Verb::Down: case Verb::Move: case Verb::Up: case Verb::Tap:
                 cmd.from = {float(n[0]), float(n[1])};

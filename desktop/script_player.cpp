@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "desktop/dump.h"
 #include "desktop/screen.h"
@@ -12,6 +10,7 @@
 #include "engine/core/director.h"
 #include "engine/core/event_listener.h"
 #include "engine/io/atomic_file.h"
+#include "engine/io/file_utils.h"
 #include "engine/platform/native_callbacks.h"
 
 namespace cakeparty {
@@ -38,15 +37,14 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> script, std::string script
 ScriptPlayer::~ScriptPlayer() = default;
 
 std::optional<std::vector<ScriptCommand>> ScriptPlayer::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cakeparty: cannot read the script %s\n", path.c_str());
+    // readFileAt takes regular files only: a folder named by mistake is an error, not an empty script.
+    const auto bytes = engine::FileUtils::readFileAt(path);
+    if (!bytes) {
+        std::fprintf(stderr, "cakeparty: cannot read the script %s (not a readable file)\n", path.c_str());
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ScriptError err;
-    auto parsed = parseScript(text.str(), &err);
+    auto parsed = parseScript(std::string(bytes->begin(), bytes->end()), &err);
     if (!parsed) std::fprintf(stderr, "cakeparty: %s line %d: %s\n", path.c_str(), err.line, err.message.c_str());
     return parsed;
 }

@@ -9,6 +9,7 @@
 #include "engine/audio/sdl_mixer_audio.h"
 #include "engine/core/director.h"
 #include "engine/fx/particles/particle_system.h"
+#include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/random.h"
@@ -56,6 +57,8 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         if (error) *error = "cannot make the writable folder";
         return false;
     }
+    // Writes cut short by a kill leave their temporary files; nothing else writes here yet.
+    engine::removeStaleTempFiles(writable_);
     engine::UserDefault::getInstance().setStorePath((fs::path(writable_) / "UserDefault.xml").string());
 
     std::unique_ptr<engine::AudioEngine> real;

@@ -30,6 +30,8 @@ engine::Vec2 toWorld(SDL_Window* w, float px, float py) {
 
 int runWindow(const Options& opt) {
     Options o = opt;
+    std::error_code ec;
+    std::filesystem::create_directories(o.shots, ec);  // as headless does: shots and dumps land there
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "cakeparty: no display (%s); try --headless\n", SDL_GetError());
         return 1;

@@ -2,7 +2,9 @@
 
 #include "engine/io/diagnostics.h"
 
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -33,7 +35,31 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempSuffix = 6;  // the XXXXXX mkstemp fills in
+
+bool isTempName(std::string_view name) {
+    if (name.size() <= kTempMark.size() + kTempSuffix) return false;
+    const size_t mark = name.size() - kTempSuffix - kTempMark.size();
+    if (name.substr(mark, kTempMark.size()) != kTempMark) return false;
+    for (char c : name.substr(name.size() - kTempSuffix))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 }  // namespace
+
+int removeStaleTempFiles(const std::string& dir) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!isTempName(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
+        if (fs::remove(it->path(), ec)) ++removed;
+    }
+    if (removed) diag::report(dir, "removed " + std::to_string(removed) + " temporary file(s) left by an earlier run");
+    return removed;
+}
 
 void simulateCrashBeforeRename(bool on) { crashBeforeRename = on; }
 
@@ -43,7 +69,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         return false;
     }
     // A unique name, so a temp file left by a crash (or by another writer) never collides.
-    std::string tmp = path + ".tmp-XXXXXX";
+    std::string tmp = path + std::string(kTempMark) + std::string(kTempSuffix, 'X');
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         diag::report(path, std::string("cannot create a temporary file: ") + std::strerror(errno));

@@ -10,6 +10,12 @@ namespace engine {
 /// and syncs the directory. False (and a diagnostic) on any failure; `path` is then untouched.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
+/// Removes the temporary files that writes into `dir` left when the program died between
+/// making and renaming them ("<name>.tmp-" and six letters or digits, as writeFileAtomic names
+/// them: the store's and the saved pictures' alike). Call at start-up, before anything writes.
+/// Returns how many were removed.
+int removeStaleTempFiles(const std::string& dir);
+
 /// For tests: while on, atomic writes stop just before the rename, as if the program died there,
 /// leaving the synced temporary file behind and the old file in place. Off by default.
 void simulateCrashBeforeRename(bool on);

@@ -74,6 +74,36 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return "";
 }
 
+std::string FileUtils::locate(const std::string& name) const {
+    if (name.empty() || name.find('\0') != std::string::npos) return "";
+    if (name.front() == '/') return fullPathForFilename(name);
+    if (const std::string found = fullPathForFilename(name); !found.empty()) return found;
+    if (!isContainedName(name)) return "";  // fullPathForFilename has said why
+    return isRegularFile(name) ? fs::absolute(name).lexically_normal().string() : "";
+}
+
+std::string FileUtils::resolveReferenced(const std::string& name, const std::string& folder) const {
+    if (name.empty() || name.find('\0') != std::string::npos) return "";
+    const fs::path p(name);
+    for (const auto& part : p)
+        if (part == "..") {
+            diag::report(name, "refused: a name inside an asset file climbs out of its folder");
+            return "";
+        }
+    if (!p.is_absolute()) {
+        if (!folder.empty())
+            if (const fs::path beside = fs::path(folder) / p; isRegularFile(beside)) return beside.lexically_normal().string();
+        for (const auto& dir : searchPaths_)
+            if (const fs::path in = fs::path(dir.empty() ? "." : dir) / p; isRegularFile(in)) return in.lexically_normal().string();
+    }
+    // Designer tools sometimes keep the author's own folders; the file ships beside the one naming it.
+    const fs::path leaf = p.filename();
+    if (!folder.empty() && !leaf.empty() && leaf != p && leaf != "." )
+        if (const fs::path beside = fs::path(folder) / leaf; isRegularFile(beside)) return beside.lexically_normal().string();
+    if (p.is_absolute()) diag::report(name, "refused: an absolute name inside an asset file");
+    return "";
+}
+
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
 std::optional<std::vector<uint8_t>> FileUtils::readFileAt(const std::string& path) {

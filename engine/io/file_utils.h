@@ -22,6 +22,15 @@ public:
     /// The full path of an existing file: an absolute name as it is, a relative one in the first
     /// search path holding it; "" when not found or when the name would climb out ("../").
     std::string fullPathForFilename(const std::string& name) const;
+    /// A file the game or the command line names, for the loaders of plists, skeletons, atlases
+    /// and particle files: an absolute name as it is, a relative one through the search paths and
+    /// then the working directory; "" when not found or when the name would climb out ("../").
+    std::string locate(const std::string& name) const;
+    /// A file named inside another asset file (an atlas page, a particle texture), found in
+    /// `folder` (the referring file's folder), then through the search paths. Such a name never
+    /// leaves them: absolute names and names with ".." are refused, except that a name carrying
+    /// its author's folders falls back to its last part in `folder`. "" when not found.
+    std::string resolveReferenced(const std::string& name, const std::string& folder) const;
     /// Whether fullPathForFilename finds the name.
     bool isFileExist(const std::string& name) const;
     /// The contents of a file found as fullPathForFilename does; nullopt when missing or unreadable.

@@ -134,9 +134,47 @@ struct Reader {
 
 // ---- writing ----
 
+// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one
+// (overlong forms, surrogates and code points past U+10FFFF included).
+size_t utf8Sequence(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return n;
+}
+
 void appendEscaped(std::string& out, std::string_view s) {
-    for (char ch : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char ch = s[i];
         auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            // The document says UTF-8; a byte that does not fit becomes U+FFFD so strict readers accept it.
+            const size_t n = utf8Sequence(s.substr(i));
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";
+            } else {
+                out.append(s.substr(i, n));
+                i += n - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -315,17 +353,8 @@ std::optional<PlistValue> parsePlist(const std::string& xml, const std::string& 
 }
 
 std::optional<PlistValue> readPlistFile(const std::string& path) {
-    auto& files = FileUtils::getInstance();
-    std::optional<std::vector<uint8_t>> bytes;
-    bool relative = !path.empty() && path.front() != '/';
-    if (relative && !FileUtils::isContainedName(path)) {
-        diag::report(path, "refused: the name climbs out of its folder");
-        return std::nullopt;
-    }
-    if (relative && !files.fullPathForFilename(path).empty())
-        bytes = files.readFile(path);
-    else
-        bytes = FileUtils::readFileAt(path);  // absolute, or relative to the working directory
+    const std::string full = FileUtils::getInstance().locate(path);
+    auto bytes = full.empty() ? std::nullopt : FileUtils::readFileAt(full);
     if (!bytes) {
         diag::report(path, "cannot read the file");
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/io/diagnostics.h"
+#include "engine/io/file_utils.h"
 #include "engine/render/premultiplied.h"
 
 namespace engine {
@@ -38,7 +39,8 @@ cairo_surface_t* toArgb(cairo_surface_t* s) {
 TexturePtr fromDecodedPng(cairo_surface_t* s, const std::string& what) {
     const cairo_status_t st = cairo_surface_status(s);
     if (st != CAIRO_STATUS_SUCCESS) {
-        diag::report(what, std::string("cannot load picture: ") + cairo_status_to_string(st));
+        // cairo says "out of memory" for most broken files; the header has been checked, so the data is bad.
+        diag::report(what, std::string("corrupt or truncated PNG data (") + cairo_status_to_string(st) + ")");
         cairo_surface_destroy(s);
         return nullptr;
     }
@@ -75,11 +77,46 @@ Texture::~Texture() {
     cairo_surface_destroy(surface_);
 }
 
-TexturePtr Texture::loadPng(const std::string& path) {
-    return fromDecodedPng(cairo_image_surface_create_from_png(path.c_str()), path);
+std::optional<PngHeader> Texture::readPngHeader(const std::vector<uint8_t>& bytes, std::string* why) {
+    auto fail = [why](const char* reason) -> std::optional<PngHeader> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return fail("not a PNG picture");
+    // The first chunk must be the 13-byte header: length, "IHDR", width, height.
+    if (bytes.size() < 8 + 8 + 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return fail("corrupt PNG: no header");
+    auto be32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return fail("corrupt PNG: bad size in the header");
+    return PngHeader{int(w), int(h)};
 }
 
-TexturePtr Texture::loadPngData(const std::vector<uint8_t>& bytes, const std::string& what) {
+TexturePtr Texture::loadPng(const std::string& path, int64_t maxPixels) {
+    const auto bytes = FileUtils::readFileAt(path);
+    if (!bytes) {
+        diag::report(path, "cannot read the picture");
+        return nullptr;
+    }
+    return loadPngData(*bytes, path, maxPixels);
+}
+
+TexturePtr Texture::loadPngData(const std::vector<uint8_t>& bytes, const std::string& what, int64_t maxPixels) {
+    std::string why;
+    const auto header = readPngHeader(bytes, &why);
+    if (!header) {
+        diag::report(what, why);
+        return nullptr;
+    }
+    if (int64_t(header->width) * header->height > maxPixels) {
+        diag::report(what, "picture too large (" + std::to_string(header->width) + "x" +
+                               std::to_string(header->height) + ", at most " + std::to_string(maxPixels) +
+                               " pixels are decoded)");
+        return nullptr;
+    }
     ByteReader reader{bytes};
     return fromDecodedPng(cairo_image_surface_create_from_png_stream(readPngBytes, &reader), what);
 }

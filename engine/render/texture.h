@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace engine {
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
+/// Pictures with more pixels than this are refused before decoding; no real asset comes near.
+inline constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
+
+/// Width and height as a PNG's header gives them.
+struct PngHeader {
+    int width = 0, height = 0;
+};
+
 class Texture {
 public:
     /// Takes over one reference to `surface` (which must be an ARGB32 image surface).
@@ -23,10 +32,15 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    /// Decodes a PNG file; null (and a diagnostic) when it is missing or corrupt.
-    static TexturePtr loadPng(const std::string& path);
-    /// Decodes PNG bytes held in memory; null (and a diagnostic naming `what`) when they are corrupt.
-    static TexturePtr loadPngData(const std::vector<uint8_t>& bytes, const std::string& what);
+    /// Decodes a PNG file; null (and a diagnostic) when it is missing, corrupt or has more than
+    /// `maxPixels` pixels.
+    static TexturePtr loadPng(const std::string& path, int64_t maxPixels = kMaxPicturePixels);
+    /// Decodes PNG bytes held in memory; null (and a diagnostic naming `what`) when they are
+    /// corrupt or have more than `maxPixels` pixels.
+    static TexturePtr loadPngData(const std::vector<uint8_t>& bytes, const std::string& what,
+                                  int64_t maxPixels = kMaxPicturePixels);
+    /// The size a PNG's header claims; nullopt (with the reason) when it is not a PNG.
+    static std::optional<PngHeader> readPngHeader(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
     /// From straight-alpha RGBA bytes, rows top-down (width * height * 4 bytes); null on a size mismatch.
     static TexturePtr fromRGBA(int width, int height, const std::vector<uint8_t>& rgba);
     /// From premultiplied ARGB32 pixels (cairo's layout), rows top-down (width * height entries);

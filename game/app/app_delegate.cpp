@@ -17,21 +17,11 @@ namespace cakeparty {
 namespace {
 constexpr int kFirstRotationEntry = 1000;
 
-void storeAndFlush(const char* key, int v) {
-    auto& s = engine::UserDefault::getInstance();
-    s.setIntegerForKey(key, v);
-    s.flush();
-}
-void storeAndFlush(const char* key, bool v) {
-    auto& s = engine::UserDefault::getInstance();
-    s.setBoolForKey(key, v);
-    s.flush();
-}
-void storeAndFlush(const char* key, float v) {
-    auto& s = engine::UserDefault::getInstance();
-    s.setFloatForKey(key, v);
-    s.flush();
-}
+// Launch writes its keys in memory and flushes once when it is done: a flush rewrites the
+// whole store, and a large store made every start slow when each key flushed on its own.
+void store(const char* key, int v) { engine::UserDefault::getInstance().setIntegerForKey(key, v); }
+void store(const char* key, bool v) { engine::UserDefault::getInstance().setBoolForKey(key, v); }
+void store(const char* key, float v) { engine::UserDefault::getInstance().setFloatForKey(key, v); }
 }  // namespace
 
 void resetRotationEntries() {
@@ -54,7 +44,6 @@ void resetRotationEntries() {
     }
     if (present < span) names.insert("");
     for (const std::string& s : names) store.setBoolForKey("SpineDataFlag_" + s, false);
-    store.flush();
 }
 
 void decideTallScreen(float frameWidth, float frameHeight) {
@@ -78,18 +67,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     demoClass::My_LanguageCodeIs(13);
 
     resetRotationEntries();
-    storeAndFlush("SpineIndex", 1);
-    storeAndFlush("IsAppOpenFirsTime_Spine", false);
-    storeAndFlush("SpineResetData", 1000);
+    store("SpineIndex", 1);
+    store("IsAppOpenFirsTime_Spine", false);
+    store("SpineResetData", 1000);
 
     towerPositions.clear();
     const std::string dictPath = engine::FileUtils::getInstance().fullPathForFilename("MultiLanguage.plist");
     if (!dictPath.empty())
         if (auto dict = engine::readPlistFile(dictPath); dict && dict->isDict()) towerPositions = dict->asDict();
 
-    storeAndFlush("AdScaleRatio", 1.0f);
-    storeAndFlush("Scale_Ratio", 1.0f);
-    storeAndFlush("Ad_Gravity_Bottom", true);
+    store("AdScaleRatio", 1.0f);
+    store("Scale_Ratio", 1.0f);
+    store("Ad_Gravity_Bottom", true);
     director->setAnimationInterval(1.0 / 60);
     const engine::Size frame = director->getFrameSize();
     if (frame.width < frame.height)
@@ -100,6 +89,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     registerNativeCallbacks();
     director->runWithScene(SplashScreen::createScene());
+    engine::UserDefault::getInstance().flush();
     return true;
 }
 

@@ -14,7 +14,7 @@ public:
 namespace cakeparty {
 /// Clears the shell's rotation flags: "SpineDataFlag_<name>" = false for each numbered
 /// entry 1000 up to the stored "SpineResetData". Only entries that exist are visited,
-/// with one flush at the end, so a huge stored count cannot stall the start.
+/// written in memory only (the launch flushes once), so a huge stored count cannot stall the start.
 void resetRotationEntries();
 /// The tall-screen globals for a device frame of w x h pixels.
 void decideTallScreen(float frameWidth, float frameHeight);

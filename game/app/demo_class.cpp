@@ -1,9 +1,13 @@
 #include "game/app/demo_class.h"
 
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/io/diagnostics.h"
 #include "engine/io/user_default.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/platform/message_box.h"
@@ -50,9 +54,29 @@ void ScaleMyView_Global() {
     store.flush();
 }
 
+namespace {
+
+// The shell's number read as a C parse would (leading blanks, a sign, digits; no number at
+// all reads as 0), but with its range checked: beyond an int it is refused, not overflowed.
+std::optional<int> shellInteger(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at < text.size() && text[at] == '+' && at + 1 < text.size() && text[at + 1] != '-') ++at;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), n);
+    if (ec == std::errc::result_out_of_range) return std::nullopt;
+    return ec == std::errc() ? n : 0;
+}
+
+}  // namespace
+
 void ScaleMyView(const std::string& text) {
-    // The shell sends a decimal number; anything else reads as 0, as the shell's own parse would give.
-    ScalePixels = float(std::atoi(text.c_str()) + 1);
+    const std::optional<int> n = shellInteger(text);
+    if (!n) {
+        engine::diag::report("ScaleMyView", "refused \"" + text + "\": not a number of pixels an int holds");
+        return;
+    }
+    ScalePixels = float(int64_t{*n} + 1);
     if (engine::Director::getInstance()->getRunningScene())
         ScaleMyView_Global();
     else

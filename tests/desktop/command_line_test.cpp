@@ -74,7 +74,8 @@ TEST(Script, BadLinesAreRefusedWithTheirNumber) {
     for (const Case c : {Case{"x tap 1 1\n", 1}, Case{"1\n", 1}, Case{"1 tap 1 1\n0.5 tap 1 1\n", 2},
                          Case{"1 tap 1\n", 1}, Case{"1 tap 1 y\n", 1}, Case{"1 key home\n", 1},
                          Case{"1 shot a/b\n", 1}, Case{"1 dump ..\n", 1}, Case{"1 drag 1 1 2 2 -1\n", 1},
-                         Case{"\n\n1 fly 1 1\n", 3}, Case{"1 native\n", 1}}) {
+                         Case{"\n\n1 fly 1 1\n", 3}, Case{"1 native\n", 1}, Case{"1 tap 1e39 2\n", 1},
+                         Case{"1 tap 1 -2e6\n", 1}, Case{"1e300 tap 1 1\n", 1}, Case{"1 drag 1 1 2 2 1e9\n", 1}}) {
         ScriptError err;
         EXPECT_FALSE(parseScript(c.text, &err)) << c.text;
         EXPECT_EQ(err.line, c.line) << c.text;

@@ -62,6 +62,33 @@ TEST_F(Files, NamesThatClimbOutAreRefused) {
     EXPECT_EQ(fu().readText("..bowl.png"), std::nullopt);
 }
 
+TEST_F(Files, NamesInsideAssetFilesStayBesideTheirFileOrInThePack) {
+    // An atlas in pack/atlases names its pages; what may it reach?
+    iotest::writeText(dir / "pack" / "atlases" / "page.png", "page");
+    const std::string folder = (dir / "pack" / "atlases").string();
+    struct Case {
+        std::string name;
+        fs::path found;  // empty: refused or missing
+    };
+    const Case cases[] = {
+        {"page.png", dir / "pack" / "atlases" / "page.png"},
+        {"bowl.png", dir / "override" / "bowl.png"},               // through the search paths
+        {"sub/spoon.png", dir / "pack" / "sub" / "spoon.png"},
+        {"art/exports/page.png", dir / "pack" / "atlases" / "page.png"},  // the author's folders dropped
+        {"/Users/someone/page.png", dir / "pack" / "atlases" / "page.png"},
+        {"../../secret.txt", {}},
+        {"../bowl.png", {}},
+        {"sub/../page.png", {}},
+        {(dir / "secret.txt").string(), {}},  // absolute: only its last part, beside the atlas
+        {"/etc/passwd", {}},
+        {"..", {}},
+        {"", {}},
+        {std::string("page.png\0.txt", 12), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fu().resolveReferenced(c.name, folder), c.found.empty() ? "" : c.found.string()) << c.name;
+}
+
 TEST_F(Files, WritableDirectoryIsCreatedOnDemand) {
     auto data = dir / "deep" / "data";
     fu().setWritablePath(data.string());

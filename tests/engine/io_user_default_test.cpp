@@ -136,6 +136,39 @@ TEST_F(Store, CrashDuringFlushKeepsTheOldStore) {
     EXPECT_EQ(ud().getIntegerForKey("SpineIndex"), 3);
 }
 
+TEST_F(Store, StaleTemporaryFilesAreRemovedAndNothingElse) {
+    simulateCrashBeforeRename(true);
+    ud().setIntegerForKey("SpineIndex", 2);
+    EXPECT_FALSE(ud().flush());
+    EXPECT_FALSE(writeFileAtomic((dir / "Save_CakeImage.png").string(), "picture"));
+    simulateCrashBeforeRename(false);
+    const char* kept[] = {"UserDefault.xml.tmp", "notes.tmp-1", "a.tmp-ABCDEFG", "a.tmp-AB?DEF", ".tmp-ABCDEF",
+                          "UserDefault.xml.corrupt-20260101-000000"};
+    for (const char* k : kept) iotest::writeText(dir / k, "x");
+    fs::create_directory(dir / "folder.tmp-ABCDEF");
+    EXPECT_EQ(filesStartingWith("UserDefault.xml.tmp-").size(), 1u);
+
+    EXPECT_EQ(removeStaleTempFiles(dir.string()), 2);  // the store's and the picture's
+    EXPECT_TRUE(filesStartingWith("UserDefault.xml.tmp-").empty());
+    EXPECT_TRUE(filesStartingWith("Save_CakeImage.png.tmp-").empty());
+    for (const char* k : kept) EXPECT_TRUE(fs::exists(dir / k)) << k;
+    EXPECT_TRUE(fs::is_directory(dir / "folder.tmp-ABCDEF"));
+    EXPECT_EQ(removeStaleTempFiles((dir / "absent").string()), 0);
+}
+
+TEST_F(Store, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {
+    const std::string valid = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\x82";
+    ud().setStringForKey("a\xFF" "b", "\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xE2\x82");
+    ud().setStringForKey("ok", valid);
+    ASSERT_TRUE(ud().flush());
+    ud().reload();
+    EXPECT_TRUE(ud().hasKey("a\xEF\xBF\xBD" "b"));
+    // Overlong, surrogate, past U+10FFFF and cut short: each bad byte becomes one U+FFFD.
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(ud().getStringForKey("a\xEF\xBF\xBD" "b"), r + r + "|" + r + r + r + "|" + r + r + r + r + "|" + r + r);
+    EXPECT_EQ(ud().getStringForKey("ok"), valid);
+}
+
 TEST_F(Store, UnreadableStoreIsSetAsideAndTheGameStartsEmpty) {
     const std::string garbage[] = {"\x01\x02 not xml", "<html/>", "<plist><array/></plist>", ""};
     for (const auto& g : garbage) {

@@ -144,6 +144,38 @@ TEST(ParticlesConfig, AbsurdValuesFallBackToSafeOnes) {
     EXPECT_TRUE(std::isfinite(c->speed));
 }
 
+TEST(ParticlesConfig, ValuesBeyondTheEngineLimitsAreClampedAndNamed) {
+    const std::string body =
+        "<key>maxParticles</key><real>2e9</real><key>particleLifespan</key><real>1e7</real>"
+        "<key>startParticleSize</key><real>1e6</real><key>duration</key><string>often</string>"
+        "<key>finishParticleSize</key><real>-1</real>";
+    std::optional<ParticleConfig> c = parse(body);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->maxParticles, 2000);
+    EXPECT_FLOAT_EQ(c->life, 60);
+    EXPECT_FLOAT_EQ(c->startSize, 1024);
+    EXPECT_FLOAT_EQ(c->finishSize, -1);  // "keep the start size" is inside the limits
+    const auto root = parsePlist("<plist><dict>" + body + "</dict></plist>");
+    ASSERT_TRUE(root);
+    const std::vector<std::string> faults = particleValuesOutOfRange(*root);
+    ASSERT_EQ(faults.size(), 4u);
+    EXPECT_EQ(faults[0], "maxParticles is 2e+09, outside 0 to 2000");
+    EXPECT_NE(faults[2].find("duration is not a number"), std::string::npos) << faults[2];
+    EXPECT_TRUE(particleValuesOutOfRange(*parsePlist("<plist><dict>" + kBasics + "</dict></plist>")).empty());
+}
+
+TEST(ParticlesConfig, EmbeddedPicturesOverThePixelCapAreRefused) {
+    for (const Bytes& big : {gzip(pngBytes(1100, 1000)), gzip(tiffBytes(1100, 1000))}) {
+        std::optional<ParticleConfig> c =
+            parse(kBasics + "<key>textureImageData</key><string>" + base64Encode(big) + "</string>");
+        ASSERT_TRUE(c);
+        EXPECT_FALSE(c->embeddedTexture);
+    }
+    EXPECT_TRUE(parse(kBasics + "<key>textureImageData</key><string>" + base64Encode(gzip(pngBytes(1024, 1024))) +
+                      "</string>")
+                    ->embeddedTexture);
+}
+
 TEST(ParticlesConfig, EmbeddedPicturesDecodeToTheirSize) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/io/diagnostics.h"
 #include "engine/render/image.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture.h"
@@ -80,6 +81,44 @@ TEST(PngDecoding, MissingTruncatedAndGarbageFilesGiveNothing) {
     EXPECT_FALSE(Texture::loadPngData(asBytes("not a picture at all"), "text"));
     EXPECT_FALSE(Texture::loadPng((d / "absent.png").string()));
     EXPECT_FALSE(Texture::loadPng(d.string()));  // a folder
+    fs::remove_all(d);
+}
+
+TEST(PngDecoding, TheHeaderIsCheckedFirstAndTheReasonIsTold) {
+    const fs::path d = tempDir("reasons");
+    writeSolidPng((d / "whole.png").string(), 16, 16, kRed);
+    const std::string bytes = readBytes((d / "whole.png").string());
+    // The same file claiming 5000 x 5000: refused from its header, nothing allocated.
+    std::string huge = bytes;
+    for (size_t at : {size_t(16), size_t(20)}) {
+        huge[at] = 0; huge[at + 1] = 0; huge[at + 2] = char(0x13); huge[at + 3] = char(0x88);
+    }
+    std::string zeroWide = bytes;
+    zeroWide[16] = zeroWide[17] = zeroWide[18] = zeroWide[19] = 0;
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {huge, "picture too large (5000x5000"},
+        {bytes.substr(0, bytes.size() / 2), "corrupt or truncated PNG data"},
+        {bytes.substr(0, 20), "corrupt PNG: no header"},
+        {zeroWide, "corrupt PNG: bad size"},
+        {"GIF89a and so on", "not a PNG picture"},
+    };
+    diag::setVerbose(true);
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Texture::loadPngData(asBytes(c.bytes), "pic"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(said.find("out of memory"), std::string::npos) << said;
+    }
+    diag::setVerbose(false);
+    const auto header = Texture::readPngHeader(asBytes(bytes));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width, 16);
+    EXPECT_FALSE(Texture::loadPngData(asBytes(bytes), "small cap", 255));
     fs::remove_all(d);
 }
 

@@ -162,6 +162,38 @@ TEST(SkeletonData, BadInputGivesAReasonNotAnException) {
     }
 }
 
+TEST(SkeletonData, DeepNestingIsRefusedBeforeAnyWalk) {
+    const std::string bones = R"("bones": [{"name": "root"}])";
+    auto nested = [](int depth, char open, char close) {
+        return std::string(size_t(depth), open) + std::string(size_t(depth), close);
+    };
+    // A deep key in an animation once overflowed the stack of the walk for the largest key time.
+    const std::string deep = "{" + bones + R"(, "animations": {"a": {"x": )" + nested(70000, '[', ']') + "}}}";
+    std::string why;
+    EXPECT_FALSE(parseSkeletonJson(deep, 1, &why));
+    EXPECT_NE(why.find("nested deeper"), std::string::npos) << why;
+    // Brackets inside strings are text, and a file at the limit still loads.
+    const std::string inString = "{" + bones + R"(, "animations": {")" + nested(500, '[', ']') + R"(": {}}})";
+    EXPECT_TRUE(parseSkeletonJson(inString, 1, &why)) << why;
+    std::string atLimit = "{" + bones + R"(, "animations": {"a": {"x": )";
+    atLimit += nested(kSkeletonMaxDepth - 3, '[', ']') + "}}}";
+    EXPECT_TRUE(parseSkeletonJson(atLimit, 1, &why)) << why;
+}
+
+TEST(SkeletonData, ManyBonesAndSlotsResolveTheirParentsByName) {
+    std::string j = R"({"bones": [{"name": "b0"})";
+    constexpr int kBones = 20000;
+    for (int i = 1; i < kBones; ++i)
+        j += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i / 2) + "\"}";
+    j += R"(], "slots": [{"name": "s", "bone": "b19999"}, {"name": "s", "bone": "b1"}]})";
+    std::string why;
+    const auto data = parseSkeletonJson(j, 1, &why);
+    ASSERT_TRUE(data) << why;
+    EXPECT_EQ(data->bones[kBones - 1].parent, (kBones - 1) / 2);
+    EXPECT_EQ(data->slots[0].bone, kBones - 1);
+    EXPECT_EQ(data->findSlot("s"), 0);  // the first of a repeated name
+}
+
 TEST(SkeletonData, WrongTypedValuesFallBackToDefaults) {
     const char* json = R"({"bones": [{"name": "a", "x": "left", "scaleX": null}],
       "slots": [{"name": "s", "bone": "a", "color": "zz", "attachment": 3}],

@@ -164,3 +164,26 @@ TEST_F(SkeletonNodeTest, MissingPagePictureDrawsNothingButKeepsTiming) {
     node->setPosition(40, 32);
     EXPECT_EQ(render(*node).at(40, 32).a, 0);
 }
+
+TEST_F(SkeletonNodeTest, PagesNamedOutsideTheAtlasFolderAreNotOpened) {
+    // The picture is there, one folder up; the page names climb to it or name it absolutely.
+    const fs::path inner = dir / "inner";
+    fs::create_directories(inner);
+    fs::copy_file(dir / "girl.json", inner / "girl.json");
+    for (const std::string page : {std::string("../girl.png"), (dir / "girl.png").string()}) {
+        std::string atlas = kAtlas;
+        atlas.replace(atlas.find("girl.png"), 8, page);
+        std::ofstream(inner / "girl.atlas", std::ios::binary) << atlas;
+        auto node = SkeletonNode::createWithFile((inner / "girl.json").string(), (inner / "girl.atlas").string());
+        ASSERT_FALSE(node->isEmpty()) << page;
+        node->setToSetupPose();
+        node->update(1.f / 60);
+        node->setPosition(40, 32);
+        const Image shown = render(*node);
+        int opaque = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) opaque += shown.at(x, y).a > 0;
+        EXPECT_EQ(opaque, 0) << page;
+        EXPECT_FALSE(TextureCache::getInstance().getTextureForKey((dir / "girl.png").string())) << page;
+    }
+}

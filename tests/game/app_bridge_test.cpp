@@ -75,6 +75,20 @@ TEST_F(BridgeCallsTest, WithoutARunningSceneTheShellIsToldToRemoveItsBar) {
     EXPECT_EQ(calls_, std::vector<std::string>{"taskbarRemoveCallback"});
 }
 
+TEST_F(BridgeCallsTest, ScaleMyViewReadsItsNumberWithTheRangeChecked) {
+    struct Case {
+        const char* text;
+        float pixels;  // ScalePixels afterwards; 7 means the call was refused
+    };
+    for (const Case c : {Case{"80", 81}, Case{"  -5", -4}, Case{"+12px", 13}, Case{"", 1},
+                         Case{"2147483647", 2147483648.f}, Case{"-2147483648", -2147483647.f},
+                         Case{"2147483648", 7}, Case{"99999999999999999999", 7}}) {
+        ScalePixels = 7;
+        engine::NativeCallbacks::invoke("ScaleMyView", c.text);
+        EXPECT_FLOAT_EQ(ScalePixels, c.pixels) << '"' << c.text << '"';
+    }
+}
+
 TEST_F(BridgeCallsTest, AdCallbacksShowTheirBoxAndStoreTheFlag) {
     auto& store = engine::UserDefault::getInstance();
     engine::NativeCallbacks::invoke("isAdColonyAdAvailable");

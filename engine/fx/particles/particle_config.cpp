@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string_view>
 
 #include "engine/io/base64.h"
 #include "engine/io/diagnostics.h"
@@ -11,14 +13,18 @@ namespace engine {
 
 namespace {
 
-// Bigger systems than this are a broken file, not an effect.
-constexpr int kMaxParticlesLimit = 100000;
+const ParticleLimit* limitOf(const char* key) {
+    for (const ParticleLimit& l : kParticleLimits)
+        if (std::string_view(l.key) == key) return &l;
+    return nullptr;
+}
 
 float number(const PlistValue& root, const char* key, float fallback) {
     const PlistValue* v = root.find(key);
     if (!v) return fallback;
     const double d = v->asReal(fallback);
     if (!std::isfinite(d)) return fallback;
+    if (const ParticleLimit* l = limitOf(key)) return float(std::clamp(d, double(l->low), double(l->high)));
     // Clamp absurd magnitudes so later arithmetic stays finite.
     return float(std::clamp(d, -1e9, 1e9));
 }
@@ -54,6 +60,24 @@ std::optional<ParticleImage> embeddedImage(const PlistValue& root, const std::st
 
 }  // namespace
 
+std::vector<std::string> particleValuesOutOfRange(const PlistValue& root) {
+    std::vector<std::string> out;
+    for (const ParticleLimit& l : kParticleLimits) {
+        const PlistValue* v = root.find(l.key);
+        if (!v) continue;
+        const double d = v->asReal(std::nan(""));
+        if (std::isfinite(d) && d >= l.low && d <= l.high) continue;
+        auto text = [](double x) {
+            std::ostringstream o;
+            o << x;
+            return o.str();
+        };
+        out.push_back(std::string(l.key) + " is " + (std::isfinite(d) ? text(d) : "not a number") + ", outside " +
+                      text(l.low) + " to " + text(l.high));
+    }
+    return out;
+}
+
 float ParticleConfig::emissionRate() const {
     if (!(life > 0) || maxParticles <= 0) return 0;
     return float(maxParticles) / life;
@@ -71,7 +95,7 @@ std::optional<ParticleConfig> particleConfigFromPlist(const PlistValue& root, co
     }
     ParticleConfig c;
     c.mode = integer(root, "emitterType", 0) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
-    c.maxParticles = std::clamp(integer(root, "maxParticles", 0), 0, kMaxParticlesLimit);
+    c.maxParticles = integer(root, "maxParticles", 0);
     c.duration = number(root, "duration", -1);
     if (c.duration < 0) c.duration = -1;
     c.life = std::max(0.f, number(root, "particleLifespan", 0));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/fx/particles/particle_image.h"
@@ -14,6 +15,24 @@ namespace engine {
 class PlistValue;
 
 enum class EmitterMode { Gravity, Radius };
+
+/// The engine's bounds on the values that decide how much work a system is. Real effects stay
+/// far inside them; a file beyond them is broken. The reader clamps to them and --check-assets
+/// names every value outside.
+struct ParticleLimit {
+    const char* key;
+    float low, high;
+};
+inline constexpr ParticleLimit kParticleLimits[] = {
+    {"maxParticles", 0, 2000},
+    {"particleLifespan", 0, 60},
+    {"particleLifespanVariance", -60, 60},
+    {"duration", -1, 3600},
+    {"startParticleSize", 0, 1024},
+    {"startParticleSizeVariance", -1024, 1024},
+    {"finishParticleSize", -1, 1024},
+    {"finishParticleSizeVariance", -1024, 1024},
+};
 
 /// Everything a particle plist defines. Angles in degrees, times in seconds,
 /// lengths in points, colours 0..1. Defaults are those of an absent key.
@@ -65,6 +84,8 @@ struct ParticleConfig {
 std::optional<ParticleConfig> particleConfigFromPlist(const PlistValue& root, const std::string& what = "particles");
 /// Reads and parses a particle plist file; nullopt when missing, unreadable or not particles.
 std::optional<ParticleConfig> loadParticleConfig(const std::string& path);
+/// One sentence for each value of a particle plist outside kParticleLimits (or not a finite number).
+std::vector<std::string> particleValuesOutOfRange(const PlistValue& root);
 /// True when the plist looks like a particle file (a dictionary with the emitter's keys).
 bool isParticlePlist(const PlistValue& root);
 

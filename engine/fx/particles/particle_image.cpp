@@ -29,8 +29,7 @@ bool isTiff(const std::vector<uint8_t>& b) {
     return startsWith(b, {'I', 'I', 42, 0}) || startsWith(b, {'M', 'M', 0, 42});
 }
 
-// Pictures larger than this are refused rather than allocated.
-constexpr int64_t kMaxPixels = 16 << 20;
+constexpr int64_t kMaxPixels = kMaxParticlePixels;
 
 struct Reader {
     const std::vector<uint8_t>* bytes;
@@ -75,6 +74,7 @@ std::optional<ParticleImage> decodeTiff(const std::vector<uint8_t>& bytes) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > kMaxPixels) {
         TIFFClose(tif);
+        if (w && h) diag::report("embedded", "TIFF picture too large (" + std::to_string(w) + "x" + std::to_string(h) + ")");
         return std::nullopt;
     }
     std::vector<uint32_t> raster(size_t(w) * h);
@@ -136,7 +136,7 @@ std::optional<ParticleImage> decodeParticleImage(const std::vector<uint8_t>& byt
         raw = &*inflated;
     }
     if (isPng(*raw)) {
-        const TexturePtr png = Texture::loadPngData(*raw, what);  // says itself what was wrong
+        const TexturePtr png = Texture::loadPngData(*raw, what, kMaxPixels);  // says itself what was wrong
         if (!png) return std::nullopt;
         return ParticleImage{png->width(), png->height(), png->argb32Pixels()};
     }

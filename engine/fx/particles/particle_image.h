@@ -8,6 +8,10 @@
 
 namespace engine {
 
+/// Particle pictures with more pixels than this are refused before decoding (real ones are a
+/// few dozen pixels across; each particle draws the whole picture).
+inline constexpr int64_t kMaxParticlePixels = int64_t{1024} * 1024;
+
 /// A decoded picture: premultiplied ARGB32 pixels (cairo's layout), rows top to bottom.
 struct ParticleImage {
     int width = 0, height = 0;

@@ -1,7 +1,6 @@
 #include "engine/fx/particles/particle_inspect.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
@@ -11,21 +10,8 @@ namespace engine {
 namespace {
 
 std::string findBeside(const std::string& plistPath, const std::string& name) {
-    namespace fs = std::filesystem;
     if (name.empty()) return {};
-    std::error_code ec;
-    const fs::path p(name);
-    if (!p.is_absolute()) {
-        const fs::path beside = fs::path(plistPath).parent_path() / p;
-        if (fs::is_regular_file(beside, ec)) return beside.string();
-        // Designer files sometimes keep the author's folders; the picture ships beside the plist.
-        const fs::path flat = fs::path(plistPath).parent_path() / p.filename();
-        if (fs::is_regular_file(flat, ec)) return flat.string();
-    }
-    const std::string viaSearch = FileUtils::getInstance().fullPathForFilename(name);
-    if (!viaSearch.empty()) return viaSearch;
-    if (fs::is_regular_file(p, ec)) return p.string();
-    return {};
+    return FileUtils::getInstance().resolveReferenced(name, std::filesystem::path(plistPath).parent_path().string());
 }
 
 }  // namespace

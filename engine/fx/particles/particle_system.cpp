@@ -30,9 +30,8 @@ ParticleSystem::ParticleSystem() { setAnchorPoint({0.5f, 0.5f}); }
 ParticleSystem::~ParticleSystem() = default;
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
-    std::string path = FileUtils::getInstance().fullPathForFilename(plistFile);
-    if (path.empty()) path = plistFile;
-    std::optional<ParticleConfig> config = loadParticleConfig(path);
+    const std::string path = FileUtils::getInstance().locate(plistFile);
+    std::optional<ParticleConfig> config = path.empty() ? std::nullopt : loadParticleConfig(path);
     if (!config) {
         diag::report(plistFile, "empty particle system");
         auto empty = makeNode<ParticleSystem>();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -161,21 +163,44 @@ AttachmentType parseAttachmentType(const std::string& s) {
     return AttachmentType::Other;
 }
 
+/// True when objects and arrays nest deeper than `limit` anywhere in the text. Scanned
+/// before parsing so no walk of the document (ours or the library's) can run out of stack.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 /// The largest "time" anywhere below j; this covers every timeline kind,
 /// including those we do not play (events, draw order, deform, constraints).
-float largestTime(const Json& j) {
+/// Stops descending at kSkeletonMaxDepth, whatever the caller checked before.
+float largestTime(const Json& j, int depth = 0) {
     float best = 0;
+    if (depth > kSkeletonMaxDepth) return best;
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it.key() == "time" && it->is_number()) {
                 const float t = it->get<float>();
                 if (std::isfinite(t)) best = std::max(best, t);
             } else if (it->is_structured()) {
-                best = std::max(best, largestTime(*it));
+                best = std::max(best, largestTime(*it, depth + 1));
             }
         }
     } else if (j.is_array()) {
-        for (const Json& e : j) best = std::max(best, largestTime(e));
+        for (const Json& e : j) best = std::max(best, largestTime(e, depth + 1));
     }
     return best;
 }
@@ -221,6 +246,17 @@ private:
         return false;
     }
 
+    // Name lookups while reading go through these, so a file with many bones or slots
+    // loads in linear time. The first of a repeated name wins, as SkeletonData's find does.
+    int boneIndex(const std::string& name) const {
+        const auto it = boneIndex_.find(name);
+        return it == boneIndex_.end() ? -1 : it->second;
+    }
+    int slotIndex(const std::string& name) const {
+        const auto it = slotIndex_.find(name);
+        return it == slotIndex_.end() ? -1 : it->second;
+    }
+
     void readBones(const Json& bones) {
         for (const Json& b : bones) {
             BoneData bd;
@@ -228,7 +264,7 @@ private:
             if (bd.name.empty()) throw ParseError{"a bone has no name"};
             const std::string parent = str(b, "parent");
             if (!parent.empty()) {
-                bd.parent = data_.findBone(parent);
+                bd.parent = boneIndex(parent);
                 if (bd.parent < 0) throw ParseError{"bone " + bd.name + ": unknown parent " + parent};
             } else if (!data_.bones.empty()) {
                 throw ParseError{"bone " + bd.name + " has no parent"};
@@ -241,6 +277,7 @@ private:
             bd.scaleY = num(b, "scaleY", 1);
             bd.shearX = num(b, "shearX", 0);
             bd.shearY = num(b, "shearY", 0);
+            boneIndex_.emplace(bd.name, static_cast<int>(data_.bones.size()));
             data_.bones.push_back(std::move(bd));
         }
     }
@@ -252,11 +289,12 @@ private:
             sd.name = str(s, "name");
             if (sd.name.empty()) throw ParseError{"a slot has no name"};
             const std::string bone = str(s, "bone");
-            sd.bone = data_.findBone(bone);
+            sd.bone = boneIndex(bone);
             if (sd.bone < 0) throw ParseError{"slot " + sd.name + ": unknown bone " + bone};
             sd.color = parseHexColor(str(s, "color"), {});
             sd.attachment = str(s, "attachment");
             sd.blend = parseBlend(str(s, "blend"));
+            slotIndex_.emplace(sd.name, static_cast<int>(data_.slots.size()));
             data_.slots.push_back(std::move(sd));
         }
     }
@@ -279,7 +317,7 @@ private:
         skin.name = name;
         if (slots.is_object()) {
             for (auto s = slots.begin(); s != slots.end(); ++s) {
-                const int slot = data_.findSlot(s.key());
+                const int slot = slotIndex(s.key());
                 if (slot < 0 || !s->is_object()) {
                     diag::report("skeleton skin " + name, "unknown slot " + s.key());
                     continue;
@@ -392,7 +430,7 @@ private:
     void readBoneTimelines(SkeletonAnimation& anim, const Json& bones) {
         if (!bones.is_object()) return;
         for (auto b = bones.begin(); b != bones.end(); ++b) {
-            const int bone = data_.findBone(b.key());
+            const int bone = boneIndex(b.key());
             if (bone < 0 || !b->is_object()) {
                 diag::report("skeleton animation " + anim.name, "unknown bone " + b.key());
                 continue;
@@ -444,7 +482,7 @@ private:
     void readSlotTimelines(SkeletonAnimation& anim, const Json& slots) {
         if (!slots.is_object()) return;
         for (auto s = slots.begin(); s != slots.end(); ++s) {
-            const int slot = data_.findSlot(s.key());
+            const int slot = slotIndex(s.key());
             if (slot < 0 || !s->is_object()) {
                 diag::report("skeleton animation " + anim.name, "unknown slot " + s.key());
                 continue;
@@ -499,6 +537,7 @@ private:
     float scale_;
     bool v4_ = false;
     SkeletonData data_;
+    std::unordered_map<std::string, int> boneIndex_, slotIndex_;
 };
 
 }  // namespace
@@ -508,6 +547,8 @@ std::optional<SkeletonData> parseSkeletonJson(const std::string& text, float sca
         if (error) *error = why;
         return std::nullopt;
     };
+    if (nestsDeeperThan(text, kSkeletonMaxDepth))
+        return fail("nested deeper than " + std::to_string(kSkeletonMaxDepth) + " levels");
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) return fail("not valid JSON");
     try {

@@ -126,6 +126,9 @@ struct SkeletonData {
     const SkeletonAnimation* findAnimation(const std::string& name) const;
 };
 
+/// Deepest nesting of objects and arrays a skeleton file may have; real exports use under ten.
+inline constexpr int kSkeletonMaxDepth = 64;
+
 /// Reads skeleton JSON text. Points are multiplied by `scale`. On failure returns
 /// nullopt and, when `error` is given, stores the reason there.
 std::optional<SkeletonData> parseSkeletonJson(const std::string& text, float scale = 1,

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/fx/skeleton/atlas.h"
 #include "engine/fx/skeleton/skeleton_data.h"
@@ -14,6 +16,13 @@ double tidy(float f) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, f);
     return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+
+// Appends a member whose key is known to be new: an ordered object's own insert compares
+// the key with every member first, which made large files quadratic.
+void appendNew(nlohmann::ordered_json& obj, const std::string& key, nlohmann::ordered_json value) {
+    using Members = nlohmann::ordered_json::object_t::Container;
+    static_cast<Members&>(obj.get_ref<nlohmann::ordered_json::object_t&>()).emplace_back(key, std::move(value));
 }
 }  // namespace
 
@@ -35,8 +44,9 @@ nlohmann::ordered_json inspectSkeletonFile(const std::string& path) {
     out["slots"] = names(data->slots);
     out["skins"] = names(data->skins);
     nlohmann::ordered_json anims = nlohmann::ordered_json::object();
+    std::unordered_set<std::string_view> seen;
     for (const SkeletonAnimation& a : data->animations)
-        if (!anims.contains(a.name)) anims[a.name] = tidy(a.duration);
+        if (seen.insert(a.name).second) appendNew(anims, a.name, tidy(a.duration));
     out["animations"] = std::move(anims);
     return out;
 }
@@ -51,9 +61,12 @@ nlohmann::ordered_json inspectAtlasFile(const std::string& path) {
     }
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
     for (const AtlasPage& p : atlas->pages) pages.push_back(p.name);
+    // The first region of a name is the one the engine uses.
     nlohmann::ordered_json regions = nlohmann::ordered_json::object();
+    std::unordered_set<std::string_view> seen;
     for (const AtlasRegion& r : atlas->regions)
-        if (!regions.contains(r.name)) regions[r.name] = {r.x, r.y, r.width, r.height, r.rotated()};
+        if (seen.insert(r.name).second)
+            appendNew(regions, r.name, {r.x, r.y, r.width, r.height, r.rotated()});
     out["pages"] = std::move(pages);
     out["regions"] = std::move(regions);
     return out;

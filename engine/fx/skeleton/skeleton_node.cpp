@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/io/diagnostics.h"
+#include "engine/io/file_utils.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 
@@ -55,15 +58,20 @@ bool SkeletonNode::load(const std::string& jsonFile, const std::string& atlasFil
 
     // A missing page picture only blanks what lies on it: the animations and their timing stay.
     for (const AtlasPage& p : atlas_.pages) {
-        TexturePtr tex = TextureCache::getInstance().addImage(atlas_.directory + p.name);
+        // Page names come from the file: they are resolved by the rule that keeps them in the pack.
+        const std::string page = FileUtils::getInstance().resolveReferenced(p.name, atlas_.directory);
+        TexturePtr tex = page.empty() ? nullptr : TextureCache::getInstance().addImage(page);
         if (!tex) diag::report("skeleton " + jsonFile, "atlas page " + p.name + " did not load");
         pages_.push_back(std::move(tex));
     }
+    std::unordered_map<std::string_view, const AtlasRegion*> byName;  // first of a name, as findRegion
+    byName.reserve(atlas_.regions.size());
+    for (const AtlasRegion& r : atlas_.regions) byName.emplace(r.name, &r);
     for (const SkinData& skin : data_->skins)
         for (const auto& [slot, atts] : skin.attachments)
             for (const auto& [name, att] : atts) {
                 if (att.type != AttachmentType::Region) continue;
-                if (const AtlasRegion* r = atlas_.findRegion(att.path)) regions_[&att] = r;
+                if (const auto r = byName.find(att.path); r != byName.end()) regions_[&att] = r->second;
                 else diag::report("skeleton " + jsonFile, "no atlas region " + att.path);
             }
     skeleton_ = std::make_unique<Skeleton>(data_);

@@ -10,9 +10,8 @@ std::optional<TextFile> readTextFile(const std::string& name, std::string& error
         return std::nullopt;
     }
     FileUtils& fu = FileUtils::getInstance();
-    std::string path = fu.fullPathForFilename(name);
-    if (path.empty()) path = name;  // a path given on the command line, relative to the working folder
-    const auto bytes = FileUtils::readFileAt(path);
+    const std::string path = fu.locate(name);
+    const auto bytes = path.empty() ? std::nullopt : FileUtils::readFileAt(path);
     if (!bytes) {
         error = "cannot open file";
         return std::nullopt;

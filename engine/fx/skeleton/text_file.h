@@ -12,7 +12,7 @@ struct TextFile {
     std::string text;
 };
 
-/// The file found through the search paths (or, failing that, at exactly this path);
+/// The file FileUtils::locate finds;
 /// nullopt with the reason in `error`.
 std::optional<TextFile> readTextFile(const std::string& name, std::string& error);
 
