@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "desktop/frame_times.h"
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
@@ -24,8 +25,9 @@ int runHeadless(const Options& o) {
     std::error_code ec;
     std::filesystem::create_directories(o.shots, ec);
     Session session;
+    FrameTimes times;
     std::string error;
-    if (!session.start(o, false, &error)) {
+    if (!times.open(o.frameTimes, &error) || !session.start(o, false, &error)) {
         std::fprintf(stderr, "cakeparty: %s\n", error.c_str());
         return 1;
     }
@@ -41,8 +43,11 @@ int runHeadless(const Options& o) {
         if (auto status = player.beforeFrame()) return *status;
         // Without --until the run ends once the script is played out.
         if (!o.until && player.done()) break;
+        times.beginFrame();
         director->stepFrame(1.0f / 60);  // the virtual clock, whatever the game asks of the window
+        times.stepped();
         if (o.drawEveryFrame) screen.draw();
+        times.endFrame();
     }
     return 0;
 }

@@ -18,6 +18,7 @@ const char* usageText() {
            "  --until SECONDS       stop at this game time\n"
            "  --draw-every-frame    draw the screen every frame (benchmarks)\n"
            "  --trace FILE          write the JSON Lines trace ('-' for standard output)\n"
+           "  --frame-times FILE    write what each frame cost (one JSON line a frame)\n"
            "  --shots DIR           where shot and dump write (default .)\n"
            "  --data DIR            the writable directory\n"
            "  --assets DIR          the asset pack\n"
@@ -80,6 +81,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             if (!value(o.script)) return fail("--script needs a file");
         } else if (a == "--trace") {
             if (!value(o.trace)) return fail("--trace needs a file or -");
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) return fail("--frame-times needs a file");
         } else if (a == "--shots") {
             if (!value(o.shots)) return fail("--shots needs a folder");
         } else if (a == "--data") {

@@ -18,6 +18,7 @@ struct Options {
     std::optional<double> until;
     bool drawEveryFrame = false;
     std::string trace;  ///< "-" for standard output
+    std::string frameTimes;  ///< one JSON line of costs per frame
     std::string shots = ".";
     std::string data;
     std::string assets;

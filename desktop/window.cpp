@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "desktop/dump.h"
+#include "desktop/frame_times.h"
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
@@ -53,8 +54,9 @@ int runWindow(const Options& opt) {
     int status = 0;
     {
         Session session;
+        FrameTimes times;
         std::string error;
-        if (!session.start(o, true, &error) || !session.launch()) {
+        if (!times.open(o.frameTimes, &error) || !session.start(o, true, &error) || !session.launch()) {
             std::fprintf(stderr, "cakeparty: %s\n", error.empty() ? "the game did not start" : error.c_str());
             status = 1;
         } else {
@@ -137,6 +139,7 @@ int runWindow(const Options& opt) {
                 int due = clock.advance(double(now - last) / double(SDL_GetPerformanceFrequency()));
                 last = now;
                 bool stepped = false;
+                times.beginFrame();
                 for (; due > 0 && !session.quitRequested(); --due) {
                     if (player) {
                         if (auto end = player->beforeFrame()) {
@@ -149,8 +152,10 @@ int runWindow(const Options& opt) {
                     if (o.until && director->getTotalTime() >= *o.until) session.requestQuit();
                     stepped = true;
                 }
+                times.stepped();
                 if (stepped) {
                     screen.draw();
+                    times.endFrame();
                     cairo_surface_t* frame = screen.renderer().frame();
                     const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
                     if (!tex || fw != texW || fh != texH) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/build_timer.h"
 #include "engine/core/transition.h"
 #include "engine/io/diagnostics.h"
 
@@ -93,6 +94,8 @@ void Director::drawScene(Renderer& r) {
 }
 
 void Director::applyRequests() {
+    if (requests_.empty()) return;
+    SceneBuildTimer timer;  // entering a scene builds much of it
     // Requests made while applying (a scene's onEnter asking for another) wait a frame.
     std::vector<Request> now;
     now.swap(requests_);

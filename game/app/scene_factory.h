@@ -2,6 +2,7 @@
 // type T; the scene stays empty when T's init() fails, and the game goes on.
 #pragma once
 
+#include "engine/core/build_timer.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 
@@ -9,6 +10,7 @@ namespace cakeparty {
 
 template <class T>
 engine::ScenePtr makeScene() {
+    engine::SceneBuildTimer timer;
     auto scene = engine::Scene::create();
     auto layer = engine::makeNode<T>();
     if (layer->init()) scene->addChild(layer);
