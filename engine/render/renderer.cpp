@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/layer.h"
+#include "engine/render/surface_cache.h"
 
 namespace engine {
 
@@ -97,27 +98,43 @@ void Renderer::clear(Color4B c) {
 
 void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                            Color3B tint, BlendFunc blend) {
-    if (tex.surface() == target()) return;  // a canvas cannot be drawn into itself
-    drawSurface(tex.tinted(tint), src, nodeToWorld, opacity, blend);
+    if (tex.surface() == target() || opacity == 0) return;  // a canvas cannot be drawn into itself
+    const Color3B q = quantisedTint(tint);
+    const int x = int(std::lround(src.getMinX())), y = int(std::lround(src.getMinY()));
+    const int w = int(std::lround(src.size.width)), h = int(std::lround(src.size.height));
+    const bool whole = x == 0 && y == 0 && w == tex.width() && h == tex.height();
+    const bool inside = integral(src.getMinX()) && integral(src.getMinY()) && integral(src.size.width) &&
+                        integral(src.size.height) && x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= tex.width() &&
+                        y + h <= tex.height();
+    std::string key;
+    for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
+    appendKey(key, q);
+    if (!inside || whole) {
+        // The whole picture, or a rectangle reaching past it (drawn clipped from the whole).
+        appendKey(key, src);
+        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id());
+        return;
+    }
+    // A piece of an atlas is painted from a surface of its own: cairo's clipped sub-rectangle
+    // path costs many times more, above all turned.
+    for (const int v : {x, y, w, h}) appendKey(key, v);
+    cairo_surface_t* piece = tex.piece(x, y, w, h, q);
+    if (!piece) return;
+    cairo_surface_reference(piece);
+    drawPrepared(piece, Rect(0, 0, float(w), float(h)), nodeToWorld, opacity, blend, key, tex.id());
+    cairo_surface_destroy(piece);
 }
 
 void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
                            uint8_t opacity, BlendFunc blend) {
-    if (!surface || surface == target() || opacity == 0) return;
-    const float tw = float(cairo_image_surface_get_width(surface));
-    const float th = float(cairo_image_surface_get_height(surface));
-    // Keep the source rectangle inside the picture.
-    const float x0 = std::clamp(src.getMinX(), 0.f, tw), x1 = std::clamp(src.getMaxX(), 0.f, tw);
-    const float y0 = std::clamp(src.getMinY(), 0.f, th), y1 = std::clamp(src.getMaxY(), 0.f, th);
-    if (!(x1 > x0) || !(y1 > y0)) return;
+    drawPrepared(surface, src, nodeToWorld, opacity, blend, {}, 0);
+}
 
-    // Picture pixels (y down) -> node points (y up) -> world -> target pixels.
-    const AffineTransform pictureToNode{1, 0, 0, -1, -src.getMinX(), src.getMinY() + src.size.height};
-    const AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
-    const float det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+namespace {
 
-    cairo_t* cr = context();
+// Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
+void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
+                  const AffineTransform& m, uint8_t opacity, cairo_operator_t op) {
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
@@ -126,8 +143,7 @@ void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTrans
                          integral(m.ty);
     cairo_pattern_set_filter(pat, aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     const bool turned = !near(m.b, 0) || !near(m.c, 0);
-    const bool whole = x0 == 0 && y0 == 0 && x1 == tw && y1 == th;
-    cairo_set_operator(cr, toCairoOperator(blend));
+    cairo_set_operator(cr, op);
     if (turned && whole) {
         // A turned picture is painted unclipped: its own edge, sampled, is the antialiasing, and
         // it skips the mask pass a turned clip would cost.
@@ -149,6 +165,92 @@ void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTrans
         }
     }
     cairo_pattern_destroy(pat);
+    cairo_restore(cr);
+}
+
+// Sub-pixel places closer than this draw the same: cairo's bilinear weights have 7 bits.
+constexpr float kPlaceSteps = 128;
+
+}  // namespace
+
+void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
+                            uint8_t opacity, BlendFunc blend, const std::string& sourceKey, uint64_t owner) {
+    if (!surface || surface == target() || opacity == 0) return;
+    const float tw = float(cairo_image_surface_get_width(surface));
+    const float th = float(cairo_image_surface_get_height(surface));
+    // Keep the source rectangle inside the picture.
+    const float x0 = std::clamp(src.getMinX(), 0.f, tw), x1 = std::clamp(src.getMaxX(), 0.f, tw);
+    const float y0 = std::clamp(src.getMinY(), 0.f, th), y1 = std::clamp(src.getMaxY(), 0.f, th);
+    if (!(x1 > x0) || !(y1 > y0)) return;
+
+    // Picture pixels (y down) -> node points (y up) -> world -> target pixels.
+    const AffineTransform pictureToNode{1, 0, 0, -1, -src.getMinX(), src.getMinY() + src.size.height};
+    AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+    const bool whole = x0 == 0 && y0 == 0 && x1 == tw && y1 == th;
+    const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
+                         integral(m.ty);
+    const cairo_operator_t op = toCairoOperator(blend);
+    if (aligned || sourceKey.empty()) {
+        paintThrough(context(), surface, x0, y0, x1, y1, whole, m, opacity, op);
+        return;
+    }
+
+    // Resampling (scaled, turned, between pixels) is the costly part: a placement that stays put
+    // is resampled once into a copy in target pixels, cut to the target, and blitted after that.
+    m.tx = std::round(m.tx * kPlaceSteps) / kPlaceSteps;
+    m.ty = std::round(m.ty * kPlaceSteps) / kPlaceSteps;
+    float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+    for (const Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
+        const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
+        bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
+    }
+    const int ix0 = std::max(0, int(std::floor(bx0)) - 1), iy0 = std::max(0, int(std::floor(by0)) - 1);
+    const int ix1 = std::min(pixelWidth(), int(std::ceil(bx1)) + 1);
+    const int iy1 = std::min(pixelHeight(), int(std::ceil(by1)) + 1);
+    if (ix1 <= ix0 || iy1 <= iy0) return;  // wholly outside the target
+    std::string key = sourceKey;
+    for (const float v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) appendKey(key, v);
+    for (const float v : {x0, y0, x1, y1}) appendKey(key, v);
+    for (const int v : {ix0, iy0, ix1, iy1}) appendKey(key, v);
+
+    SurfaceCache& cache = transformedCache();
+    cairo_surface_t* copy = cache.find(key);
+    if (!copy) {
+        if (seenOnce_.insert(key).second) {
+            // Drawn once so far: it may be moving, so not worth a copy yet.
+            if (seenOnce_.size() > 4096) seenOnce_.clear();
+            paintThrough(context(), surface, x0, y0, x1, y1, whole, m, opacity, op);
+            return;
+        }
+        seenOnce_.erase(key);
+        copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            paintThrough(context(), surface, x0, y0, x1, y1, whole, m, opacity, op);
+            return;
+        }
+        cairo_t* cr = cairo_create(copy);
+        paintThrough(cr, surface, x0, y0, x1, y1, whole, AffineTransform::translation(-ix0, -iy0).after(m), 255,
+                     CAIRO_OPERATOR_OVER);
+        cairo_destroy(cr);
+        cairo_surface_flush(copy);
+        cache.put(key, owner, copy);
+    }
+    cairo_t* cr = context();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, copy, ix0, iy0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, ix0, iy0, ix1 - ix0, iy1 - iy0);
+    if (opacity == 255) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, opacity / 255.0);
+    }
     cairo_restore(cr);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -63,6 +65,10 @@ public:
     Image readPixels();
 
 private:
+    /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
+    /// copy already turned and scaled into target pixels can be kept for it; "" keeps none.
+    void drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
+                      BlendFunc blend, const std::string& sourceKey, uint64_t owner);
     struct Target {
         cairo_surface_t* surface;
         cairo_t* cr;
@@ -71,6 +77,7 @@ private:
     };
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
+    std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
 };
 
 /// The cairo operator for a blend function: erase is DEST_OUT, additive is ADD, the rest is OVER.

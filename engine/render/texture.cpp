@@ -5,13 +5,15 @@
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
 #include "engine/render/premultiplied.h"
+#include "engine/render/surface_cache.h"
 
 namespace engine {
 
 namespace {
 
-// A handful of tints per picture is the most the game uses at once (colour panels).
-constexpr size_t kMaxTints = 4;
+uint64_t nextTextureId = 0;
+
+uint8_t quantised(uint8_t v) { return v >= 252 ? 255 : uint8_t((v + 4) & ~7); }
 
 // A blank ARGB32 surface; null when cairo cannot make one.
 cairo_surface_t* newArgbSurface(int width, int height) {
@@ -67,13 +69,16 @@ cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int len
 
 }  // namespace
 
-Texture::Texture(cairo_surface_t* surface) : surface_(surface) {
+Color3B quantisedTint(Color3B c) { return {quantised(c.r), quantised(c.g), quantised(c.b)}; }
+
+Texture::Texture(cairo_surface_t* surface) : surface_(surface), id_(++nextTextureId) {
     width_ = cairo_image_surface_get_width(surface_);
     height_ = cairo_image_surface_get_height(surface_);
 }
 
 Texture::~Texture() {
-    for (auto& t : tints_) cairo_surface_destroy(t.surface);
+    pieceCache().forgetOwner(id_);
+    transformedCache().forgetOwner(id_);
     cairo_surface_destroy(surface_);
 }
 
@@ -180,42 +185,42 @@ std::vector<uint32_t> Texture::argb32Pixels() const {
     return out;
 }
 
-cairo_surface_t* Texture::tinted(Color3B tint) const {
-    if (tint == Color3B{}) return surface_;
-    for (auto& t : tints_)
-        if (t.color == tint && t.version == version_) return t.surface;
-    // Drop a stale or the oldest copy.
-    for (auto it = tints_.begin(); it != tints_.end();) {
-        if (it->version != version_ || it->color == tint) {
-            cairo_surface_destroy(it->surface);
-            it = tints_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (tints_.size() >= kMaxTints) {
-        cairo_surface_destroy(tints_.front().surface);
-        tints_.erase(tints_.begin());
-    }
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+cairo_surface_t* Texture::tinted(Color3B tint) const { return piece(0, 0, width_, height_, tint); }
+
+cairo_surface_t* Texture::piece(int x, int y, int w, int h, Color3B tint) const {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return nullptr;
+    tint = quantisedTint(tint);
+    const bool white = tint == Color3B{};
+    if (white && w == width_ && h == height_) return surface_;
+    std::string key;
+    for (const uint64_t v : {id_, version_}) appendKey(key, v);
+    for (const int v : {x, y, w, h}) appendKey(key, v);
+    appendKey(key, tint);
+    if (cairo_surface_t* hit = pieceCache().find(key)) return hit;
+
+    cairo_surface_t* out = newArgbSurface(w, h);
+    if (!out) return nullptr;
     cairo_surface_flush(surface_);
     cairo_surface_flush(out);
     const int sstride = cairo_image_surface_get_stride(surface_), dstride = cairo_image_surface_get_stride(out);
     const unsigned char* src = cairo_image_surface_get_data(surface_);
     unsigned char* dst = cairo_image_surface_get_data(out);
-    // Multiplying premultiplied RGB by a factor <= 1 keeps it premultiplied.
-    for (int y = 0; y < height_; ++y) {
-        auto* s = reinterpret_cast<const uint32_t*>(src + size_t(y) * sstride);
-        auto* d = reinterpret_cast<uint32_t*>(dst + size_t(y) * dstride);
-        for (int x = 0; x < width_; ++x) {
-            const uint32_t v = s[x];
-            d[x] = (v & 0xff000000u) | (scale255((v >> 16) & 255, tint.r) << 16) |
-                   (scale255((v >> 8) & 255, tint.g) << 8) | scale255(v & 255, tint.b);
+    for (int row = 0; row < h; ++row) {
+        auto* s = reinterpret_cast<const uint32_t*>(src + size_t(y + row) * sstride) + x;
+        auto* d = reinterpret_cast<uint32_t*>(dst + size_t(row) * dstride);
+        if (white) {
+            std::memcpy(d, s, size_t(w) * 4);
+            continue;
+        }
+        // Multiplying premultiplied RGB by a factor <= 1 keeps it premultiplied.
+        for (int col = 0; col < w; ++col) {
+            const uint32_t v = s[col];
+            d[col] = (v & 0xff000000u) | (scale255((v >> 16) & 255, tint.r) << 16) |
+                     (scale255((v >> 8) & 255, tint.g) << 8) | scale255(v & 255, tint.b);
         }
     }
     cairo_surface_mark_dirty(out);
-    tints_.push_back({tint, version_, out});
-    return out;
+    return pieceCache().put(key, id_, out);
 }
 
 }  // namespace engine

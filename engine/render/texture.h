@@ -65,19 +65,24 @@ public:
     void markModified() { ++version_; }
     uint64_t version() const { return version_; }
 
-    /// The picture with its RGB multiplied by `tint` (cached per colour); the plain surface for white.
+    /// Unique for the life of the program, for keys of prepared copies.
+    uint64_t id() const { return id_; }
+
+    /// The picture with its RGB multiplied by `tint` (rounded to steps of 8, cached); the plain
+    /// surface for white. A copy stays valid until the next tinted() or piece() call.
     cairo_surface_t* tinted(Color3B tint) const;
+    /// The pixels (x, y, w, h) from the top-left, tinted as above, as a surface of their own;
+    /// the plain surface for the whole picture in white. Null for a rectangle outside the picture.
+    cairo_surface_t* piece(int x, int y, int w, int h, Color3B tint) const;
 
 private:
-    struct TintEntry {
-        Color3B color;
-        uint64_t version;
-        cairo_surface_t* surface;
-    };
     cairo_surface_t* surface_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
-    mutable std::vector<TintEntry> tints_;
+    uint64_t id_;
 };
+
+/// `c` rounded to steps of 8 (255 stays 255), so nearby colours share one tinted copy.
+Color3B quantisedTint(Color3B c);
 
 }  // namespace engine
