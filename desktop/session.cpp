@@ -67,7 +67,9 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         def.resolve = [](const std::string& n) { return engine::FileUtils::getInstance().fullPathForFilename(n); };
         real = std::make_unique<engine::SdlMixerAudio>(def);
     }
-    engine::setAudioEngine(std::make_unique<engine::RecordingAudio>(std::move(real)));
+    auto recorder = std::make_unique<engine::RecordingAudio>(std::move(real));
+    recorder->setHistoryLimit(0);  // the trace takes each call as it comes; keep none, so long runs stay flat
+    engine::setAudioEngine(std::move(recorder));
 
     auto* director = engine::Director::getInstance();
     director->reset();

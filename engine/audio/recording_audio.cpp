@@ -29,9 +29,25 @@ std::string_view traceVolumeChannel(Kind kind) {
 
 RecordingAudio::RecordingAudio(std::unique_ptr<AudioEngine> forwardTo) : forward_(std::move(forwardTo)) {}
 
+namespace {
+
+// Effects started without loop end by themselves; this many are remembered as playing.
+constexpr size_t kOneShotsKept = 256;
+
+}  // namespace
+
+void RecordingAudio::setHistoryLimit(size_t limit) {
+    historyLimit_ = limit;
+    if (calls_.size() > limit) calls_.erase(calls_.begin(), calls_.end() - std::ptrdiff_t(limit));
+}
+
 void RecordingAudio::record(AudioCall call) {
+    if (observer_) observer_(call);
+    if (historyLimit_ == 0) return;
+    // Trimmed in halves so keeping the latest calls costs little per call.
+    if (calls_.size() >= 2 * historyLimit_)
+        calls_.erase(calls_.begin(), calls_.end() - std::ptrdiff_t(historyLimit_ - 1));
     calls_.push_back(std::move(call));
-    if (observer_) observer_(calls_.back());
 }
 
 std::vector<std::string> RecordingAudio::effectsPlayed() const {
@@ -82,6 +98,14 @@ unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pi
     playing_.insert(id);
     record({.kind = Kind::Effect, .file = file, .loop = loop, .id = id, .pitch = pitch, .pan = pan, .gain = gain});
     if (forward_) forwardIds_[id] = forward_->playEffect(file, loop, pitch, pan, gain);
+    if (!loop) {
+        oneShots_.push_back(id);
+        if (oneShots_.size() > kOneShotsKept) {
+            playing_.erase(oneShots_.front());
+            forwardIds_.erase(oneShots_.front());
+            oneShots_.pop_front();
+        }
+    }
     return id;
 }
 
@@ -98,6 +122,7 @@ void RecordingAudio::stopEffect(unsigned id) {
 void RecordingAudio::stopAllEffects() {
     playing_.clear();
     forwardIds_.clear();
+    oneShots_.clear();
     record({.kind = Kind::EffectsStopAll});
     if (forward_) forward_->stopAllEffects();
 }

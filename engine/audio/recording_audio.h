@@ -4,6 +4,8 @@
 // with or without a sound card.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -51,15 +53,19 @@ public:
     /// Records only; or records and forwards every call to `forwardTo` (owned).
     explicit RecordingAudio(std::unique_ptr<AudioEngine> forwardTo = nullptr);
 
-    /// Every call so far, oldest first.
+    /// Every call so far (or the latest ones, see setHistoryLimit), oldest first.
     const std::vector<AudioCall>& calls() const { return calls_; }
+    /// Keeps only about the latest `limit` calls in calls() (0: none; the observer still sees
+    /// every call), so a long run does not grow. Unlimited by default.
+    void setHistoryLimit(size_t limit);
     /// Forgets the calls so far (state and ids are kept).
     void clearCalls() { calls_.clear(); }
     /// The files of every effect played so far, in order.
     std::vector<std::string> effectsPlayed() const;
     /// Called with each call as it is recorded (empty to switch off).
     void setObserver(std::function<void(const AudioCall&)> observer) { observer_ = std::move(observer); }
-    /// True for an id that was started and not yet stopped (one by one or all at once).
+    /// True for an id that was started and not yet stopped (one by one or all at once). Only
+    /// the latest 256 effects started without loop count: older ones are long over.
     bool isEffectPlaying(unsigned id) const { return playing_.count(id) != 0; }
     /// Ids started and not yet stopped, ascending.
     const std::set<unsigned>& playingEffects() const { return playing_; }
@@ -95,6 +101,8 @@ private:
     unsigned lastId_ = 0;
     std::set<unsigned> playing_;
     std::unordered_map<unsigned, unsigned> forwardIds_;  // our id -> the forwarded engine's id
+    std::deque<unsigned> oneShots_;  // effects started without loop, oldest first
+    size_t historyLimit_ = SIZE_MAX;
     bool effectsPaused_ = false;
     std::string music_;
     bool musicPaused_ = false;

@@ -168,6 +168,19 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     cairo_restore(cr);
 }
 
+// Whether every pixel of `s` is opaque.
+bool opaque(cairo_surface_t* s) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
+}
+
 // Sub-pixel places closer than this draw the same: cairo's bilinear weights have 7 bits.
 constexpr float kPlaceSteps = 128;
 
@@ -216,7 +229,8 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     for (const int v : {ix0, iy0, ix1, iy1}) appendKey(key, v);
 
     SurfaceCache& cache = transformedCache();
-    cairo_surface_t* copy = cache.find(key);
+    bool solid = false;
+    cairo_surface_t* copy = cache.find(key, &solid);
     if (!copy) {
         if (seenOnce_.insert(key).second) {
             // Drawn once so far: it may be moving, so not worth a copy yet.
@@ -236,12 +250,15 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
                      CAIRO_OPERATOR_OVER);
         cairo_destroy(cr);
         cairo_surface_flush(copy);
-        cache.put(key, owner, copy);
+        solid = opaque(copy);
+        cache.put(key, owner, copy, solid);
     }
     cairo_t* cr = context();
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_operator(cr, op);
+    // An opaque copy drawn over at full strength simply replaces what is under it.
+    const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solid;
+    cairo_set_operator(cr, replaces ? CAIRO_OPERATOR_SOURCE : op);
     cairo_set_source_surface(cr, copy, ix0, iy0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, ix0, iy0, ix1 - ix0, iy1 - iy0);

@@ -6,18 +6,19 @@ SurfaceCache::SurfaceCache(size_t maxEntries, size_t maxBytes) : maxEntries_(max
 
 SurfaceCache::~SurfaceCache() { clear(); }
 
-cairo_surface_t* SurfaceCache::find(const std::string& key) {
+cairo_surface_t* SurfaceCache::find(const std::string& key, bool* opaque) {
     const auto it = byKey_.find(key);
     if (it == byKey_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second);
+    if (opaque) *opaque = it->second->opaque;
     return it->second->surface;
 }
 
-cairo_surface_t* SurfaceCache::put(const std::string& key, uint64_t owner, cairo_surface_t* surface) {
+cairo_surface_t* SurfaceCache::put(const std::string& key, uint64_t owner, cairo_surface_t* surface, bool opaque) {
     if (const auto old = byKey_.find(key); old != byKey_.end()) drop(old->second);
     const size_t bytes = size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
     while (!lru_.empty() && (byKey_.size() + 1 > maxEntries_ || bytes_ + bytes > maxBytes_)) drop(std::prev(lru_.end()));
-    lru_.push_front({key, owner, surface, bytes});
+    lru_.push_front({key, owner, surface, bytes, opaque});
     byKey_[key] = lru_.begin();
     bytes_ += bytes;
     return surface;

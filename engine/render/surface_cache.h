@@ -22,11 +22,12 @@ public:
     SurfaceCache(const SurfaceCache&) = delete;
     SurfaceCache& operator=(const SurfaceCache&) = delete;
 
-    /// The copy stored under `key`, or null; a hit becomes the most recent.
-    cairo_surface_t* find(const std::string& key);
+    /// The copy stored under `key`, or null; a hit becomes the most recent. `opaque` tells
+    /// what put() was told.
+    cairo_surface_t* find(const std::string& key, bool* opaque = nullptr);
     /// Stores `surface` (takes over its reference) under `key` for picture `owner`, dropping the
     /// least recent copies to stay inside the bounds. Returns `surface`, valid until the next put.
-    cairo_surface_t* put(const std::string& key, uint64_t owner, cairo_surface_t* surface);
+    cairo_surface_t* put(const std::string& key, uint64_t owner, cairo_surface_t* surface, bool opaque = false);
     /// Drops every copy made from picture `owner` (it is going away).
     void forgetOwner(uint64_t owner);
     void clear();
@@ -40,6 +41,7 @@ private:
         uint64_t owner;
         cairo_surface_t* surface;
         size_t bytes;
+        bool opaque;
     };
     void drop(std::list<Entry>::iterator it);
     size_t maxEntries_, maxBytes_;

@@ -188,3 +188,29 @@ TEST(AudioAccessor, SilentDefaultThenInstalledEngineThenBackToSilent) {
     engine::setAudioEngine(nullptr);
     EXPECT_NE(dynamic_cast<engine::NullAudio*>(&engine::audio()), nullptr);
 }
+
+TEST(RecordingAudio, LongRunsStayBoundedWhileTheObserverSeesEveryCall) {
+    RecordingAudio rec;
+    size_t seen = 0;
+    rec.setObserver([&](const AudioCall&) { ++seen; });
+    rec.setHistoryLimit(10);
+    const unsigned looping = rec.playEffect("loop.mp3", true);
+    unsigned first = 0, last = 0;
+    for (int i = 0; i < 1000; ++i) {
+        last = rec.playEffect("tap.mp3");
+        if (i == 0) first = last;
+    }
+    EXPECT_EQ(seen, 1001u);
+    EXPECT_LE(rec.calls().size(), 20u);
+    EXPECT_GE(rec.calls().size(), 10u);
+    EXPECT_EQ(rec.calls().back().id, last);
+    // Old one-shot effects are over; a looping one plays until it is stopped.
+    EXPECT_FALSE(rec.isEffectPlaying(first));
+    EXPECT_TRUE(rec.isEffectPlaying(last));
+    EXPECT_TRUE(rec.isEffectPlaying(looping));
+    EXPECT_LE(rec.playingEffects().size(), 257u);
+    rec.setHistoryLimit(0);
+    rec.playEffect("tap.mp3");
+    EXPECT_TRUE(rec.calls().empty());
+    EXPECT_EQ(seen, 1002u);
+}
