@@ -18,10 +18,10 @@ Vec2 toCanvas(const RenderTexture& canvas, Vec2 p) {
 
 }  // namespace
 
-int consumeEatDots(std::span<Node* const> dots, Vec2 touch) {
+int consumeEatDots(std::span<Sprite* const> dots, Vec2 touch) {
     const Rect probe(touch.x, touch.y, kEatProbeSide, kEatProbeSide);
     int taken = 0;
-    for (Node* dot : dots) {
+    for (Sprite* dot : dots) {
         if (!dot || !dot->getBoundingBox().intersectsRect(probe)) continue;
         dot->setPosition(kParked);
         ++taken;
@@ -29,7 +29,7 @@ int consumeEatDots(std::span<Node* const> dots, Vec2 touch) {
     return taken;
 }
 
-void placeEatDots(std::span<Node* const> dots) {
+void placeEatDots(std::span<Sprite* const> dots) {
     for (size_t i = 0; i < dots.size() && i < kEatPoints.size(); ++i)
         if (dots[i]) dots[i]->setPosition(kEatPoints[i]);
 }

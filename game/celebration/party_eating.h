@@ -11,6 +11,7 @@
 namespace engine {
 class Node;
 class RenderTexture;
+class Sprite;
 }  // namespace engine
 
 namespace cakeparty {
@@ -40,10 +41,10 @@ inline constexpr float kBiteScale = 0.5f;
 
 /// Parks every dot whose box meets the touch square (`touch` in the dots' parent space)
 /// and returns how many it took. Dots already parked are far away and never taken twice.
-int consumeEatDots(std::span<engine::Node* const> dots, engine::Vec2 touch);
+int consumeEatDots(std::span<engine::Sprite* const> dots, engine::Vec2 touch);
 
 /// Puts the dots back on their eating points.
-void placeEatDots(std::span<engine::Node* const> dots);
+void placeEatDots(std::span<engine::Sprite* const> dots);
 
 /// Draws `picture` into `canvas` where it stands now, at its scale; both share one parent.
 void copyIntoCanvas(engine::RenderTexture& canvas, engine::Node& picture);

@@ -222,17 +222,34 @@ float PhaseFrame::popupOpenY() const { return layout().popupOpenI5 * static_cast
 void PhaseFrame::popupEntry() {
     if (!popupLayer) return;
     isPopupOpen = true;
-    const engine::Vec2 to{popupLayer->getPositionX(), popupOpenY()};
-    popupLayer->runAction(spawnOf(SoundAction::create("Panel Entry.mp3", kPanelEntrySoundSeconds, false),
-                                  engine::MoveTo::create(kPopupMoveSeconds, to)));
+    slideIn(popupLayer, popupOpenY());
 }
 
-void PhaseFrame::popupExit() {
-    if (!popupLayer) return;
-    const engine::Vec2 to{popupLayer->getPositionX(),
-                          popupLayer->getPositionY() + kPopupParkRise * designScale().y};
-    popupLayer->runAction(spawnOf(SoundAction::create("Panel Exit.mp3", kPanelExitSoundSeconds, false),
-                                  engine::EaseBackOut::create(engine::MoveTo::create(kPopupMoveSeconds, to))));
+void PhaseFrame::popupExit() { slideOut(popupLayer); }
+
+void PhaseFrame::slideIn(engine::Node* layer, float openY) {
+    if (!layer) return;
+    const engine::Vec2 to{layer->getPositionX(), openY};
+    layer->runAction(spawnOf(SoundAction::create("Panel Entry.mp3", kPanelEntrySoundSeconds, false),
+                             engine::MoveTo::create(kPopupMoveSeconds, to)));
+}
+
+void PhaseFrame::slideOut(engine::Node* layer) {
+    if (!layer) return;
+    const engine::Vec2 to{layer->getPositionX(), layer->getPositionY() + kPopupParkRise * designScale().y};
+    layer->runAction(spawnOf(SoundAction::create("Panel Exit.mp3", kPanelExitSoundSeconds, false),
+                             engine::EaseBackOut::create(engine::MoveTo::create(kPopupMoveSeconds, to))));
+}
+
+engine::LabelPtr PhaseFrame::popupCaption(const std::string& text) { return makeCaption(text); }
+
+std::string PhaseFrame::localisedLines(std::initializer_list<const char*> keys) {
+    std::string text;
+    for (const char* k : keys) {
+        if (!text.empty()) text += "\n";
+        text += MultiLanguageString(k);
+    }
+    return text;
 }
 
 std::string PhaseFrame::HomeText() { return joinLines(kHomeTextKeys); }
@@ -287,6 +304,7 @@ void PhaseFrame::onKeyReleased(int keyCode) {
         isPopupOpen = false;
         if (hasResetButton() && homeButton) homeButton->setTag(kTagAnsweredNo);
         popupExit();
+    } else if (closeScenePopup()) {
     } else {
         if (hasResetButton()) {
             if (homeButton) homeButton->setTag(kTagAskedHome);

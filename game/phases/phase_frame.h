@@ -16,6 +16,7 @@
 
 #include "game/app/scene_factory.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,15 @@ public:
     void popupExit();
     /// The y `popupLayer` settles at when open, in the layer's parent space (px).
     float popupOpenY() const;
+    /// Any popup layer coming in: a 0.5 s move to `openY` with "Panel Entry.mp3" for 0.42 s.
+    static void slideIn(engine::Node* layer, float openY);
+    /// Any popup layer leaving: up by 2500 design points over 0.5 s (back-out) with
+    /// "Panel Exit.mp3" for 0.39 s.
+    static void slideOut(engine::Node* layer);
+    /// A label in the popup's font and size.
+    static std::shared_ptr<engine::Label> popupCaption(const std::string& text);
+    /// The localised lines of `keys`, joined by line feeds.
+    static std::string localisedLines(std::initializer_list<const char*> keys);
 
     // --- Input entry points (bound to the listeners) ------------------------
     /// Key release: the back key opens the home question or answers no.
@@ -135,6 +145,9 @@ protected:
     virtual bool headerButtonAllowed(HeaderButton) const { return true; }
     /// Extra conditions for the back key (default: none).
     virtual bool backKeyAllowed() const { return true; }
+    /// The back key with the frame's popup closed: true when it closed a popup of the
+    /// scene's own instead of asking about home (default: none).
+    virtual bool closeScenePopup() { return false; }
     /// The header buttons are tested before the scene's targets (default: the table).
     virtual bool headerButtonsFirst() const { return layout().headerFirst; }
     /// Targets tested before the popup answers (the icing choice); true ends the touch.

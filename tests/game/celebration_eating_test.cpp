@@ -58,7 +58,7 @@ TEST_F(EatingTest, FirstBiteCopiesTheCakeWhereItStandsThenErasesHalfTheShape) {
 
 TEST_F(EatingTest, ATouchTakesEveryDotItsSquareMeetsOnce) {
     std::vector<SpritePtr> owned;
-    std::vector<Node*> dots;
+    std::vector<Sprite*> dots;
     for (int i = 0; i < kEatDotCount; ++i) {
         owned.push_back(Sprite::createWithTexture(solid(4, 4)));
         dots.push_back(owned.back().get());
@@ -83,7 +83,7 @@ TEST_F(EatingTest, ATouchTakesEveryDotItsSquareMeetsOnce) {
         total += n;
     }
     int parked = 0;
-    for (Node* d : dots) parked += d->getPosition() == kParked;
+    for (Sprite* d : dots) parked += d->getPosition() == kParked;
     EXPECT_EQ(parked, total);
     placeEatDots(dots);
     EXPECT_EQ(consumeEatDots(dots, {200, 340}), 4) << "placed again, the dots can be eaten again";
