@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "desktop/trace.h"
+#include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
 #include "game/app/demo_class.h"
@@ -173,6 +174,18 @@ std::string pictureInDataFolder(const std::string& dir, const std::vector<std::s
     return name.empty() ? "" : (fs::path(dir) / name).string();
 }
 
+// Copies a picture of the game's folder into the pictures folder under a new name; a copy
+// cut short by a crash earlier is cleared first.
+std::string copyToPictures(const std::string& from) {
+    const std::string folder = picturesFolder();
+    if (folder.empty()) {
+        engine::diag::report(from, "no pictures folder to copy into");
+        return "";
+    }
+    engine::removeStaleTempFiles(folder);
+    return copyUnique(from, folder, stampedName());
+}
+
 bool askQuit() {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -206,7 +219,7 @@ void registerDesktopBridge(const BridgeDef& def) {
        [dir, opener](const std::vector<std::string>& a) {
            const std::string from = pictureInDataFolder(dir, a);
            if (from.empty()) return;
-           const std::string copied = copyUnique(from, picturesFolder(), stampedName());
+           const std::string copied = copyToPictures(from);
            if (copied.empty()) return;
            if (!spawnDetached(opener, {copied}))
                engine::diag::report(opener, "not available; the picture is in " + copied);
@@ -214,7 +227,7 @@ void registerDesktopBridge(const BridgeDef& def) {
     on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
        [dir](const std::vector<std::string>& a) {
            const std::string from = pictureInDataFolder(dir, a);
-           if (!from.empty()) copyUnique(from, picturesFolder(), stampedName());
+           if (!from.empty()) copyToPictures(from);
        });
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
