@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "desktop/frame_times.h"
+#include "desktop/monkey.h"
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
@@ -12,8 +13,8 @@
 namespace cakeparty {
 
 int runHeadless(const Options& o) {
-    if (o.script.empty() && !o.until) {
-        std::fprintf(stderr, "cakeparty: --headless needs --script or --until\n");
+    if (o.script.empty() && !o.until && !o.monkey) {
+        std::fprintf(stderr, "cakeparty: --headless needs --script, --until or --monkey\n");
         return 2;
     }
     std::vector<ScriptCommand> script;
@@ -34,6 +35,12 @@ int runHeadless(const Options& o) {
     if (!session.launch()) {
         std::fprintf(stderr, "cakeparty: the game did not start\n");
         return 1;
+    }
+    if (o.monkey) {
+        const uint32_t seed = o.seed.value_or(1);
+        const MonkeyReport report = runMonkey(session, o.monkey, seed);
+        std::fputs(describe(report, seed).c_str(), stdout);
+        return report.failure.empty() ? 0 : 1;
     }
     Screen screen;
     ScriptPlayer player(std::move(script), o.script, o.shots, session, screen);

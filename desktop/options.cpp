@@ -25,6 +25,8 @@ const char* usageText() {
            "  --inspect FILE        print what the engine reads from one asset, as JSON\n"
            "  --check-assets DIR    check an asset pack against the manifest\n"
            "  --start SCENE         start at this screen (its class name) instead of the splash\n"
+           "  --monkey N            headless: send N random touches, drags, back keys, pauses\n"
+           "                        and resumes (repeatable with --seed), report the scenes reached\n"
            "  --verbose             report files that fail to load and similar trouble\n"
            "  --version, --help\n";
 }
@@ -96,11 +98,18 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             const auto names = sceneNames();
             if (std::find(names.begin(), names.end(), o.start) == names.end())
                 return fail("--start: no screen is called '" + o.start + "'");
+        } else if (a == "--monkey") {
+            uint64_t n = 0;
+            const bool ok = value(v) && !v.empty() &&
+                            std::from_chars(v.data(), v.data() + v.size(), n).ptr == v.data() + v.size() && n > 0;
+            if (!ok) return fail("--monkey needs a number of events");
+            o.monkey = n;
         } else if (a == "--check-assets") {
             if (!value(o.checkAssets)) return fail("--check-assets needs a folder");
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
+    if (o.monkey && !o.headless) return fail("--monkey runs with --headless");
     return o;
 }
 

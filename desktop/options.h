@@ -1,6 +1,7 @@
 // The command line of cakeparty.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@ struct Options {
     std::string inspect;
     std::string checkAssets;
     std::string start;  ///< a screen class to start at instead of the splash
+    uint64_t monkey = 0;  ///< random events to send (headless), 0 for none
 };
 
 /// Parses argv; on a bad option returns nullopt and sets `error` to a sentence for the user.

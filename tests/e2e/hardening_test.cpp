@@ -37,5 +37,22 @@ TEST_F(RunnerTest, InspectShowsNamesThatAreNotUtf8WithReplacementCharacters) {
     EXPECT_TRUE(j["regions"].contains("r\xef\xbf\xbd("));
 }
 
+TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
+    // Short enough for every run of the suite; the sanitizer build runs it too.
+    struct Case {
+        std::vector<std::string> extra;
+        const char* reached;
+    };
+    for (const Case& c : {Case{{}, "MainScreen ("}, Case{{"--start", "CakeMaker_View"}, "CakeMaker_View ("}}) {
+        std::vector<std::string> args = {"--headless", "--monkey", "400", "--seed", "2", "--assets", CAKEPARTY_ASSETS,
+                                         "--data", (dir_ / "data").string(), "--shots", (dir_ / "shots").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto r = runProgram(CAKEPARTY_EXE, args, dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("monkey: 400 events"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.reached), std::string::npos) << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

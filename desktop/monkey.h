@@ -1,0 +1,30 @@
+// The monkey: random touches, drags, back keys, pauses and resumes sent into the running game,
+// aimed mostly at what the running scene shows, to find crashes and broken states.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace cakeparty {
+
+class Session;
+
+struct MonkeyReport {
+    uint64_t events = 0;
+    uint64_t frames = 0;
+    /// Class name of each scene that became the running one -> how many times it did.
+    std::map<std::string, uint64_t> scenes;
+    /// Empty when nothing went wrong; otherwise what did, and the run stopped there.
+    std::string failure;
+};
+
+/// Sends `events` random events into the launched game of `session`, stepping its virtual clock
+/// between them; the same seed repeats the same run. Stops early at the first failure (an
+/// exception out of a frame, no running scene, a node at a non-finite place).
+MonkeyReport runMonkey(Session& session, uint64_t events, uint32_t seed);
+
+/// The report as lines for a person: events, frames, the scenes reached, the failure if any.
+std::string describe(const MonkeyReport& report, uint32_t seed);
+
+}  // namespace cakeparty
