@@ -9,6 +9,7 @@
 #include "game/decoration/phase_8.h"
 #include "game/phases/cake_maker_view.h"
 #include "game/phases/phase_2_oven.h"
+#include "game/phases/phase3_phase4.h"
 
 namespace cakeparty {
 namespace {
@@ -25,6 +26,7 @@ constexpr NamedScene kScenes[] = {
     {"NewScreen", &NewScreen::createScene},
     {"CakeMaker_View", &CakeMaker_View::createScene},
     {"Phase_2_oven", &Phase_2_oven::createScene},
+    {"phase3_phase4", &phase3_phase4::createScene},
     {"Cake_Topping_View", &Cake_Topping_View::createScene},
     {"Cake_ExtraToppings", &Cake_ExtraToppings::createScene},
     {"phase_7", &phase_7::createScene},

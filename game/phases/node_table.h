@@ -31,13 +31,14 @@ struct NodeRow {
     int z = 0;
     float x = 0, y = 0;
     RowAt at = RowAt::Design;
-    float pxX = 0;                  ///< window pixels added on x after scaling
+    float pxX = 0, pxY = 0;         ///< window pixels added after scaling
     float tallY = 0;                ///< this × I5_Width window pixels added on y
     ScaleSpec scale = kScaleDS;     ///< RowAt::Local rows keep scale 1 unless `localScale`
     bool localScale = false;
     float rotation = 0;
     engine::Vec2 anchor{0.5f, 0.5f};
     bool hidden = false;
+    int tag = -1;
     uint8_t opacity = 255;
     bool layer = false;             ///< an empty layer instead of a sprite
     engine::Sprite* V::*sprite = nullptr;
@@ -50,7 +51,7 @@ engine::Vec2 rowPosition(const NodeRow<V>& row) {
     const auto ds = designScale();
     switch (row.at) {
         case RowAt::Design:
-            return {row.x * ds.x + row.pxX, row.y * ds.y + row.tallY * static_cast<float>(I5_Width)};
+            return {row.x * ds.x + row.pxX, row.y * ds.y + row.pxY + row.tallY * static_cast<float>(I5_Width)};
         case RowAt::Local: return {row.x, row.y};
         case RowAt::Parked: return kParkedAt;
     }
@@ -86,6 +87,7 @@ void buildNodes(V& view, const NodeRow<V> (&rows)[N]) {
         node->setVisible(!row.hidden);
         node->setOpacity(row.opacity);
         node->setName(row.name);
+        node->setTag(row.tag);
         parent->addChild(node, row.z);
         made[row.name] = node.get();
         if (row.sprite) view.*row.sprite = static_cast<engine::Sprite*>(node.get());

@@ -6,6 +6,7 @@
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/phases/node_table.h"
+#include "game/phases/phase3_phase4.h"
 #include "game/toolkit/hint_animation.h"
 #include "game/toolkit/image_change_action.h"
 #include "game/toolkit/local_zorder_action.h"
@@ -75,11 +76,7 @@ ActionPtr opaqueAfter(float delay) { return Sequence::create(DelayTime::create(d
 
 }  // namespace
 
-std::function<ScenePtr()> Phase_2_oven::nextSceneFactory = [] {
-    auto scene = Scene::create();
-    scene->addChild(Layer::create());
-    return scene;
-};
+std::function<ScenePtr()> Phase_2_oven::nextSceneFactory = &phase3_phase4::createScene;
 
 Phase_2_oven::Phase_2_oven() : PhaseFrame(cakeparty::PhaseId::Phase_2_oven) {}
 

@@ -370,7 +370,7 @@ bool PhaseFrame::handleHeaderButtons(engine::Vec2 world) {
         return true;
     };
     auto tryReset = [&] {
-        if (!hits(resetButton, p) || busy(resetButton) || !headerButtonAllowed(HeaderButton::Reset)) return false;
+        if (!hits(resetButton, p) || busy(resetBusyMarker()) || !headerButtonAllowed(HeaderButton::Reset)) return false;
         pressReset();
         return true;
     };
@@ -404,6 +404,8 @@ void PhaseFrame::runPulse(engine::Node* button, const PulseRow& pulse, float sec
 }
 
 // --- Default scene answers ------------------------------------------------------------
+
+const engine::Node* PhaseFrame::resetBusyMarker() const { return resetButton; }
 
 bool PhaseFrame::isNextReady() const {
     if (!nextButton) return false;

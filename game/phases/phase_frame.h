@@ -143,6 +143,8 @@ protected:
     virtual void leaveForHome();
     /// Extra conditions for a header button (default: none).
     virtual bool headerButtonAllowed(HeaderButton) const { return true; }
+    /// The node whose running actions make the reset button ignore taps (default: the button).
+    virtual const engine::Node* resetBusyMarker() const;
     /// Extra conditions for the back key (default: none).
     virtual bool backKeyAllowed() const { return true; }
     /// The back key with the frame's popup closed: true when it closed a popup of the
