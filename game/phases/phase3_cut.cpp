@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
+#include "game/decoration/cake_topping_view.h"
 #include "game/phases/node_table.h"
 #include "game/phases/phase3_phase4.h"
 #include "game/toolkit/particle_setup.h"
@@ -87,11 +88,7 @@ bool busy(const Node* n) { return n->getNumberOfRunningActions() > 0; }
 
 }  // namespace
 
-std::function<ScenePtr()> phase3_phase4::nextSceneFactory = [] {
-    auto scene = Scene::create();
-    scene->addChild(Layer::create());
-    return scene;
-};
+std::function<ScenePtr()> phase3_phase4::nextSceneFactory = &Cake_Topping_View::createScene;
 
 phase3_phase4::phase3_phase4() : PhaseFrame(cakeparty::PhaseId::phase3_phase4) {}
 
@@ -161,7 +158,7 @@ const Node* phase3_phase4::resetBusyMarker() const { return creamBlob; }
 
 bool phase3_phase4::sceneTouchBegan(Vec2 world) {
     const Vec2 p = convertToNodeSpace(world);
-    return pickUpCutKnife(p) || chooseShape(p) || pickUpCreamKnife(p) || tapPanel(p);
+    return pickUpCutKnife(p) || chooseShape(p) || pickUpCreamKnife(p) || tapPanel(world);
 }
 
 void phase3_phase4::sceneTouchMoved(Vec2 world) {

@@ -15,6 +15,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "game/phases/phase_frame.h"
+#include "game/toolkit/item_panel.h"
 
 namespace engine {
 class Sprite;
@@ -61,7 +62,7 @@ public:
     void Draw_Render();
     /// Shows the colour panel on its first page.
     void panel_come();
-    /// Shows the current page of the colour strip and sets the arrows.
+    /// Shows page `panelPage` of the colour strip and sets the arrows.
     void Next_Prev_Show();
     /// Clears `creamSoundGate`.
     void Mng_cutsound2();
@@ -106,10 +107,8 @@ public:
     engine::Sprite* frostedCake = nullptr;
     engine::RenderTexture* creamCanvas = nullptr;
     std::array<engine::Sprite*, kCoverDots + 1> coverDots{};  ///< from 1
-    engine::Sprite* panel = nullptr;
-    engine::Sprite* panelNext = nullptr;
-    engine::Sprite* panelPrev = nullptr;
-    std::array<engine::Sprite*, kColours + 1> panelItems{};  ///< from 1
+    /// The colour strip: backing, arrows and the fifteen swatches (category 1).
+    cakeparty::ItemPanel colourPanel;
 
     /// Palette colour i (1 to 15) of the frosting.
     static engine::Color3B paletteColour(int i);

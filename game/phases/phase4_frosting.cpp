@@ -13,6 +13,7 @@
 #include "game/phases/node_table.h"
 #include "game/phases/phase3_phase4.h"
 #include "game/toolkit/image_change_action.h"
+#include "game/toolkit/item_panel_rows.h"
 #include "game/toolkit/particle_setup.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/sound_action.h"
@@ -21,7 +22,6 @@ using namespace engine;
 using cakeparty::designScale;
 using cakeparty::kParkedAt;
 using cakeparty::kScaleB;
-using cakeparty::kScaleZero;
 using cakeparty::NodeRow;
 using cakeparty::RowAt;
 using cakeparty::ScaleSpec;
@@ -40,18 +40,6 @@ constexpr NodeRow<V> kFrostingNodes[] = {
     {.name = "creamBlob", .file = "p4_before_cream_1_1.png", .z = 10, .x = 393, .y = 609, .pxX = 500, .pxY = 1500,
      .scale = {.kx = 0.5f, .ky = 0.5f}, .sprite = &V::creamBlob},
 };
-
-constexpr NodeRow<V> kPanelNodes[] = {
-    {.name = "panel", .file = "ph5_panel.png", .z = 50, .x = 384, .y = 93, .scale = kScaleZero, .sprite = &V::panel},
-    {.name = "panelNext", .file = "ph5_panelnext.png", .z = 50, .x = 720, .y = 95, .scale = kScaleZero, .sprite = &V::panelNext},
-    {.name = "panelPrev", .file = "ph5_panelnext.png", .z = 50, .x = 55, .y = 95, .scale = kScaleZero, .opacity = 150,
-     .sprite = &V::panelPrev},
-};
-
-constexpr float kSlotX[5] = {135, 258, 382, 511, 638};
-constexpr float kSlotY = 91;
-constexpr int kPageSize = 5, kPages = 3;
-constexpr uint8_t kLive = 255, kDead = 150;
 
 constexpr Color3B kPalette[V::kColours] = {
     {252, 236, 210}, {235, 139, 162}, {228, 134, 133}, {178, 152, 219}, {255, 85, 76},
@@ -138,15 +126,7 @@ void phase3_phase4::buildFrostingNodes() {
         coverDots[k] = dot.get();
     }
 
-    cakeparty::buildNodes(*this, kPanelNodes);
-    for (int i = 1; i <= kColours; ++i) {
-        auto item = Sprite::create("ph5_panelitem" + std::to_string(i) + ".png");
-        item->setPosition(designAt(kSlotX[(i - 1) % kPageSize], kSlotY));
-        item->setScale(0);
-        item->setName("panelItems" + std::to_string(i));
-        addChild(item, 50);
-        panelItems[i] = item.get();
-    }
+    colourPanel.build(this, cakeparty::kFrostingPanel, background);
 }
 
 void phase3_phase4::Choose_icing() {
@@ -303,63 +283,34 @@ void phase3_phase4::Mng_cutsound2() { creamSoundGate = 0; }
 // --- The colour panel --------------------------------------------------------------------------
 
 void phase3_phase4::panel_come() {
-    const auto ds = designScale();
-    const auto b = cakeparty::resolveScale(kScaleB);
-    panel->setScale(b.x, b.y);
-    panelNext->setScale(b.x, b.y);
-    panelPrev->setScale(-b.x, b.y);
-    for (int i = 1; i <= kColours; ++i) {
-        if (i <= kPageSize) {
-            panelItems[i]->setScale(ds.avg);
-            panelItems[i]->setScaleY(b.y);
-        } else {
-            panelItems[i]->setScale(0);
-        }
-    }
+    // Page-1 swatches at DesignScaleAvg, squeezed on y like the buttons.
+    colourPanel.reveal(kScaleB, {.x = cakeparty::ScaleAxis::Avg, .y = cakeparty::ScaleAxis::Y, .byBtnScaleY = true});
 }
 
 void phase3_phase4::Next_Prev_Show() {
-    const float avg = designScale().avg;
-    for (int i = 1; i <= kColours; ++i) panelItems[i]->runAction(ScaleTo::create(0.3f, 0));
-    panelPrev->setOpacity(panelPage > 1 ? kLive : kDead);
-    panelNext->setOpacity(panelPage < kPages ? kLive : kDead);
-    for (int i = (panelPage - 1) * kPageSize + 1; i <= panelPage * kPageSize && i <= kColours; ++i)
-        panelItems[i]->runAction(ScaleTo::create(0.3f, avg));
+    colourPanel.page = panelPage;
+    colourPanel.Next_Prev_Show();
 }
 
-bool phase3_phase4::tapPanel(Vec2 p) {
+bool phase3_phase4::tapPanel(Vec2 world) {
+    // Arrows and swatches wait while the background runs its lock, and while the chooser shows.
     if (busy(background) || chooserOpen) return false;
-    const auto b = cakeparty::resolveScale(kScaleB);
-    struct Arrow {
-        Sprite* sprite;
-        int step;
-        float mirror;
-    };
-    for (const Arrow& a : {Arrow{panelNext, +1, 1}, Arrow{panelPrev, -1, -1}}) {
-        if (!a.sprite->getBoundingBox().containsPoint(p) || busy(a.sprite) || a.sprite->getOpacity() != kLive) continue;
-        const int page = panelPage + a.step;
-        if (page < 1 || page > kPages) continue;
-        TapSound();
-        a.sprite->runAction(pulse({a.mirror * b.x, b.y}, 0.2f));
-        panelPage = page;
-        Next_Prev_Show();
+    if (colourPanel.tapArrow(world) != cakeparty::ItemPanel::ArrowHit::None) {
+        panelPage = colourPanel.page;
         return true;
     }
     if (busy(creamBlob)) return false;
-    for (int i = 1; i <= kColours; ++i) {
-        Sprite* item = panelItems[i];
-        if (!item->getBoundingBox().containsPoint(p)) continue;
-        item->runAction(pulse(b, 0.2f));
-        TapButtonSound();
-        background->runAction(DelayTime::create(1));
-        P3_4WhichItemSelected = i;
-        Continuos_Call();
-        creamSoundGate = 0;
-        tint(i);
-        if (cRand() % 3 == 0) cakeparty::playEffect("Choose your favorite color.mp3");
-        return true;
-    }
-    return false;
+    const int i = colourPanel.itemAt(1, world);
+    if (i == 0) return false;
+    colourPanel.item(1, i)->runAction(pulse(cakeparty::resolveScale(kScaleB), 0.2f));
+    TapButtonSound();
+    background->runAction(DelayTime::create(1));
+    P3_4WhichItemSelected = i;
+    Continuos_Call();
+    creamSoundGate = 0;
+    tint(i);
+    if (cRand() % 3 == 0) cakeparty::playEffect("Choose your favorite color.mp3");
+    return true;
 }
 
 // --- Reset: the shape chooser again, without a new cut ---------------------------------------------
