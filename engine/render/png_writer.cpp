@@ -6,16 +6,27 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 
-// zlib does the deflate and the checksums.
+// zlib does the deflate and the checksums. Run-length matching at the fastest level: the
+// filtered rows of a snapshot are mostly runs of zeros, and a capture must not hold up the
+// scene change.
 std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& in) {
-    uLongf size = compressBound(uLong(in.size()));
-    std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, in.data(), uLong(in.size()), 6) != Z_OK) return {};
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
+    std::vector<uint8_t> out(deflateBound(&z, uLong(in.size())));
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    const size_t size = z.total_out;
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) return {};
     out.resize(size);
     return out;
 }
@@ -44,36 +55,57 @@ std::string encodePng(int width, int height, int channels, const std::vector<uin
     const size_t rowBytes = size_t(width) * channels;
     if (pixels.size() != rowBytes * height) return {};
 
-    // Each row takes the filter with the smallest sum of magnitudes, the usual heuristic.
-    std::vector<uint8_t> raw;
-    raw.reserve((rowBytes + 1) * height);
-    std::vector<uint8_t> zero(rowBytes, 0), cand[5];
-    for (auto& c : cand) c.resize(rowBytes);
+    // Each row takes the filter with the smallest sum of magnitudes, the usual heuristic. A row
+    // equal to the one above (the transparent margins of a snapshot) filters "up" to all zeros,
+    // which nothing beats, so it skips the search.
+    std::vector<uint8_t> raw((rowBytes + 1) * height);
+    const std::vector<uint8_t> zero(rowBytes, 0);
     for (int y = 0; y < height; ++y) {
         const uint8_t* cur = &pixels[rowBytes * y];
         const uint8_t* up = y ? &pixels[rowBytes * (y - 1)] : zero.data();
-        for (size_t x = 0; x < rowBytes; ++x) {
+        uint8_t* out = &raw[(rowBytes + 1) * y];
+        if (std::memcmp(cur, up, rowBytes) == 0) {
+            out[0] = 2;
+            std::memset(out + 1, 0, rowBytes);
+            continue;
+        }
+        // Where this row and the one above are both zero every filter gives zero, so only the
+        // span from the first to the last non-zero byte (plus one pixel) is searched.
+        size_t lo = 0, hi = rowBytes;
+        while (lo < rowBytes && !(cur[lo] | up[lo])) ++lo;
+        while (hi > lo && !(cur[hi - 1] | up[hi - 1])) --hi;
+        hi = std::min(rowBytes, hi + size_t(channels));
+        auto filter = [](int f, int v, int a, int b, int c) -> uint8_t {
+            switch (f) {
+                case 0: return uint8_t(v);
+                case 1: return uint8_t(v - a);
+                case 2: return uint8_t(v - b);
+                case 3: return uint8_t(v - (a + b) / 2);
+                default: return uint8_t(v - paeth(a, b, c));
+            }
+        };
+        auto magnitude = [](uint8_t v) { return uint32_t(v < 128 ? v : 256 - v); };
+        uint64_t sums[5] = {};
+        for (size_t x = lo; x < hi; ++x) {
+            const int v = cur[x], b = up[x];
             const int a = x >= size_t(channels) ? cur[x - channels] : 0;
-            const int b = up[x];
             const int c = x >= size_t(channels) ? up[x - channels] : 0;
-            cand[0][x] = cur[x];
-            cand[1][x] = uint8_t(cur[x] - a);
-            cand[2][x] = uint8_t(cur[x] - b);
-            cand[3][x] = uint8_t(cur[x] - (a + b) / 2);
-            cand[4][x] = uint8_t(cur[x] - paeth(a, b, c));
+            sums[0] += magnitude(uint8_t(v));
+            sums[1] += magnitude(uint8_t(v - a));
+            sums[2] += magnitude(uint8_t(v - b));
+            sums[3] += magnitude(uint8_t(v - (a + b) / 2));
+            sums[4] += magnitude(uint8_t(v - paeth(a, b, c)));
         }
         int bestF = 0;
-        uint64_t bestSum = UINT64_MAX;
-        for (int f = 0; f < 5; ++f) {
-            uint64_t sum = 0;
-            for (uint8_t v : cand[f]) sum += v < 128 ? v : 256 - v;
-            if (sum < bestSum) {
-                bestSum = sum;
-                bestF = f;
-            }
+        for (int f = 1; f < 5; ++f)
+            if (sums[f] < sums[bestF]) bestF = f;
+        out[0] = uint8_t(bestF);
+        std::memset(out + 1, 0, rowBytes);
+        for (size_t x = lo; x < hi; ++x) {
+            const int a = x >= size_t(channels) ? cur[x - channels] : 0;
+            const int c = x >= size_t(channels) ? up[x - channels] : 0;
+            out[1 + x] = filter(bestF, cur[x], a, up[x], c);
         }
-        raw.push_back(uint8_t(bestF));
-        raw.insert(raw.end(), cand[bestF].begin(), cand[bestF].end());
     }
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
