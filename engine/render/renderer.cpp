@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/layer.h"
+#include "engine/render/affine_blit.h"
 #include "engine/render/surface_cache.h"
 
 namespace engine {
@@ -135,6 +136,8 @@ namespace {
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
                   const AffineTransform& m, uint8_t opacity, cairo_operator_t op) {
+    const bool turned = !near(m.b, 0) || !near(m.c, 0);
+    if (turned && whole && blitAffine(cairo_get_target(cr), surface, m, opacity, op)) return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
@@ -142,7 +145,6 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
                          integral(m.ty);
     cairo_pattern_set_filter(pat, aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    const bool turned = !near(m.b, 0) || !near(m.c, 0);
     cairo_set_operator(cr, op);
     if (turned && whole) {
         // A turned picture is painted unclipped: its own edge, sampled, is the antialiasing, and

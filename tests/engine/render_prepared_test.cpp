@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "engine/render/affine_blit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface_cache.h"
 #include "render_test_util.h"
@@ -110,4 +111,43 @@ TEST(Renderer, PlacementsKeptInFramePixelsDrawAsTheDirectPathDoes) {
             EXPECT_LE(maxDifference(cached.readPixels(), want), c.tolerance) << c.what << ", round " << round;
         }
     }
+}
+
+TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
+    struct Case {
+        const char* what;
+        AffineTransform m;  // picture pixels -> target pixels
+        uint8_t opacity;
+        cairo_operator_t op;
+    };
+    const auto turn = [](float tx, float ty, float deg, float s) {
+        return AffineTransform::translation(tx, ty).after(AffineTransform::rotation(deg)).after(AffineTransform::scaling(s, s));
+    };
+    const Case cases[] = {
+        {"turned 30", turn(20, 4, 30, 1), 255, CAIRO_OPERATOR_OVER},
+        {"turned -100, shrunk", turn(30.4f, 40.7f, -100, 0.6f), 255, CAIRO_OPERATOR_OVER},
+        {"turned 200, grown, faded", turn(40, 30, 200, 1.7f), 120, CAIRO_OPERATOR_OVER},
+        {"turned 45, added", turn(10, 10, 45, 1), 255, CAIRO_OPERATOR_ADD},
+        {"mirrored and turned", AffineTransform{-0.8f, 0.5f, 0.5f, 0.8f, 30, 5}, 200, CAIRO_OPERATOR_OVER},
+        {"mostly off the target", turn(-20, 40, 10, 1), 255, CAIRO_OPERATOR_OVER},
+    };
+    auto tex = gradient(24, 16);
+    for (const Case& c : cases) {
+        Renderer want(48, 48), got(48, 48);
+        want.clear({20, 60, 200, 180});
+        got.clear({20, 60, 200, 180});
+        cairo_t* cr = want.context();
+        cairo_save(cr);
+        const cairo_matrix_t cm{c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty};
+        cairo_set_matrix(cr, &cm);
+        cairo_set_source_surface(cr, tex->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_set_operator(cr, c.op);
+        cairo_paint_with_alpha(cr, c.opacity / 255.0);
+        cairo_restore(cr);
+        ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op)) << c.what;
+        EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what;
+    }
+    Renderer r(8, 8);
+    EXPECT_FALSE(blitAffine(r.target(), tex->surface(), AffineTransform::rotation(10), 255, CAIRO_OPERATOR_DEST_OUT));
 }

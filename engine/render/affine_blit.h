@@ -1,0 +1,21 @@
+// Bilinear drawing of a whole picture through any affine map, written for the one case the
+// game draws most: turned and scaled parts (skeleton pieces, particles). cairo sends those
+// through pixman's general per-pixel path, which costs several times more.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+/// Draws all of `src` (premultiplied ARGB32) onto `dst` (ARGB32) through `m` (source pixels ->
+/// target pixels), sampling bilinearly with transparent outside the picture, as cairo's
+/// bilinear filter with no extend does; `opacity` scales it. Only over and add: false (and
+/// nothing drawn) for any other operator or format.
+bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
+                cairo_operator_t op);
+
+}  // namespace engine
