@@ -233,6 +233,7 @@ Sprite* ItemPanel::Create_Multiple_Sprite() {
     const auto ds = designScale();
     s->setScale(ds.avg);
     s->setTag(kCopyTagBase + placed);
+    s->setName(std::string(def_->name) + "Copy" + std::to_string(placed));
     Vec2 at = kParked;
     if (def_->placement == CopyPlacement::Random) {
         const uint32_t r1 = strongRandom32(), r2 = strongRandom32();

@@ -82,7 +82,8 @@ enum class CopyPlacement {
 };
 
 struct ItemPanelDef {
-    /// Prefix of the node names: "<name>Item<c>_<i>", "<name>Next", "<name>Prev".
+    /// Prefix of the node names: "<name>Item<c>_<i>", "<name>Next", "<name>Prev",
+    /// "<name>Backing" and "<name>Copy<k>".
     const char* name = "panel";
     std::array<PanelCategory, kMaxPanelCategories> categories{};
     int categoryCount = 1;
