@@ -1,13 +1,18 @@
 // The party scene. In its candle phase the cake stands on its stand and the child plants
-// candles from a four-category panel; next pushes the room decoration on top of it. When
-// the decoration is finished the same scene shows a short loading screen and becomes the
-// party: the decorated room, a big table with the cake, four girls and a lighter.
+// candles from a four-category panel; next pushes the room decoration on top of it (this
+// scene stays alive, paused, underneath). When the decoration is finished the same scene
+// shows a short loading screen and becomes the party: the decorated room, a big table with
+// the cake, four girls and a lighter to light every candle.
 //
-// Files: phase_7.cpp (creation, return from the room, loading, the party layout),
-// phase_7_candles.cpp (panel, picking, planting, next), phase_7_lighter.cpp (lighting).
-// The lights-off, gifts, eating, photo and share steps live in phase_7_party_*.cpp with
-// their members in the delimited block below.
+// Files: phase_7.cpp (creation, input routing, back key), phase_7_layout.cpp (the node
+// tables, the loading layer, the party layout), phase_7_candles.cpp (panel, picking,
+// planting, next and the capture), phase_7_lighter.cpp (lighting the candles).
+// The lights-off, gifts, eating, photo and share steps live in phase_7_party*.cpp with
+// their members in the delimited block at the end of the class.
 #pragma once
+
+#include <array>
+#include <string>
 
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
@@ -16,10 +21,19 @@
 namespace engine {
 class Sprite;
 class Layer;
+class Label;
+class ParticleSystem;
+class SkeletonNode;
+class RenderTexture;
 }  // namespace engine
 
 class phase_7 : public cakeparty::PhaseFrame {
 public:
+    static constexpr int kCategories = 4;
+    static constexpr int kMaxItems = 26;   ///< the largest category
+    static constexpr int kSlots = 26;
+    static constexpr int kGirls = 4;
+
     phase_7();
 
     /// A new scene holding one party scene (empty when it cannot be built).
@@ -28,7 +42,7 @@ public:
     const char* typeName() const override { return "phase_7"; }
     bool init() override;
 
-    // --- Return from the room and loading ---------------------------------------
+    // --- Return from the room and loading (phase_7.cpp, phase_7_layout.cpp) --------------
     /// Every frame until which_phase_part is 4; then, once, starts the loading screen.
     void HidePanel();
     /// Builds the (hidden) loading layer.
@@ -36,16 +50,137 @@ public:
     /// Builds the party phase after the loading screen.
     void after_loading();
 
-    // --- Candle-phase nodes ----------------------------------------------------------
+    // --- Candles (phase_7_candles.cpp) ------------------------------------------------------
+    /// Every icon of every category to scale 0, then the current category's page.
+    void Change_Item();
+    /// Shows page `itemPage` of category `currentCategory` and sets the arrows.
+    void Next_Prev_Item();
+    /// Plants the picked candle of category `c` in `lastSlot` (tag 5000 + k).
+    void Create_Multiple_Sprite(int c);
+    /// Saves the cake with its candles (the first planted drawn last) as "Save_CakeImage.png".
+    void Capture_Cake_Photo();
+    void random_appreciation();
+    void reset_vocal() { candleVoiceReady = true; }
+    void reset_vocal_appreci() { appreciationReady = true; }
+    void reset_sfx() { lighterSoundBusy = false; }
+    /// Items in category c (1..4).
+    static int itemCount(int c);
+    /// The planted candle k (1-based), found by its tag; null when there is none.
+    engine::Node* plantedCandle(int k) const;
+
+    // --- Lighting (phase_7_lighter.cpp) -----------------------------------------------------
+    /// Every candle burns: clears the table for the lights-off step, then light_off after 1 s.
+    void allCandlesLit();
+    /// The lights go out (phase_7_party*.cpp).
+    void light_off();
+
+    // --- State (zero at creation unless given) ---------------------------------------------
+    bool candleVoiceReady = true;
+    bool appreciationReady = true;
+    unsigned voiceId = 0;
+    unsigned praiseId = 0;
+    int currentCategory = 1;
+    int itemPage = 1;
+    std::array<int, kCategories + 1> chosenCandle{};
+    std::array<bool, kCategories + 1> draggingCandle{};
+    int placedCandleCount = 0;
+    int lastSlot = 0;
+    int lighterState = 0;
+    std::array<bool, kSlots + 1> candleLit{};
+    bool lighterSoundBusy = false;
+    bool crackleStarted = false;
+    unsigned lighterSoundId = 0;
+    bool roomReturnPending = false;
+
+    /// Slot centres and panel cells, design points, indexed from 1.
+    static engine::Vec2 slotPosition(int s);
+    static engine::Vec2 itemPosition(int i);
+
+    // --- Candle-phase nodes (non-owning) -------------------------------------------------------
     engine::Sprite* cakeShadow = nullptr;
     engine::Sprite* cakeStand = nullptr;
     engine::Sprite* cakePicture = nullptr;
-    engine::Layer* loadingLayer = nullptr;
+    std::array<engine::Sprite*, kSlots + 1> slotMarkers{};
+    engine::Sprite* panelBase = nullptr;
+    std::array<engine::Sprite*, kCategories + 1> categoryButtons{};
+    engine::Sprite* itemPanel = nullptr;
+    engine::Sprite* panelNext = nullptr;
+    engine::Sprite* panelPrev = nullptr;
+    /// [category][item], both from 1.
+    std::array<std::array<engine::Sprite*, kMaxItems + 1>, kCategories + 1> candleIcons{};
+    std::array<std::array<engine::Sprite*, kMaxItems + 1>, kCategories + 1> draggedCandles{};
+    std::array<std::array<engine::Sprite*, kMaxItems + 1>, kCategories + 1> candleTemplates{};
 
-    bool roomReturnPending = false;
+    // --- Loading layer -------------------------------------------------------------------------
+    engine::Layer* loadingLayer = nullptr;
+    engine::Sprite* loadingBackdrop = nullptr;
+    engine::Sprite* loadingCharacter = nullptr;
+    engine::Sprite* loadingLight = nullptr;
+    engine::Label* loadingLabel = nullptr;
+
+    // --- Party-phase nodes (made by after_loading) ---------------------------------------------
+    engine::Sprite* decoratedRoom = nullptr;
+    engine::Sprite* eatAgainButton = nullptr;
+    std::array<engine::SkeletonNode*, kGirls + 1> girls{};
+    engine::Sprite* bigTable = nullptr;
+    engine::Sprite* lighter = nullptr;
+    engine::Sprite* tipProbe = nullptr;
+    engine::ParticleSystem* flame = nullptr;
+    std::array<engine::Sprite*, kSlots + 1> fireworkSprites{};
+    /// The firework particles of planted candle k (category 1 only).
+    std::array<engine::ParticleSystem*, kSlots + 1> candleFireworks{};
+    engine::Sprite* shareButton = nullptr;
+    engine::Sprite* cameraButton = nullptr;
+    engine::Sprite* partyHomeButton = nullptr;
+    engine::Sprite* roomButton = nullptr;
+
+    // ======== Lights off, gifts, eating, photo and share (phase_7_party*.cpp) ========
+    /// Girl g's clap cycle, first called after her "Idle" (Clap_Animation .. Clap_Animation3).
+    void Clap_Animation(int g);
+    /// Builds the photo-saved popup.
+    void photo_Popup();
+    /// Party-phase touches other than the lighter; true when one took the touch.
+    bool partyTouchBegan(engine::Vec2 p);
+    bool eatEnabled = false;
+    bool photoPopupOpen = false;
+    /// The 44 eat-check dots (from 1), the brush and the canvas the cake is eaten on;
+    /// made with the candle phase, parked or behind the background until eating.
+    std::array<engine::Sprite*, 45> eatDots{};
+    engine::Sprite* eatBrush = nullptr;
+    engine::RenderTexture* eatCanvas = nullptr;
+    // ======== end of lights off, gifts, eating, photo and share ========
 
 protected:
     std::string backgroundFile() const override { return "p7_bg.png"; }
     bool buildScene() override;
     engine::ScenePtr createResetScene() override;
+    bool headerButtonAllowed(cakeparty::HeaderButton b) const override;
+    bool backKeyAllowed() const override;
+    void leaveByNext() override;
+    bool sceneTouchBegan(engine::Vec2 world) override;
+    void sceneTouchMoved(engine::Vec2 world) override;
+    void sceneTouchEnded(engine::Vec2 world) override;
+
+private:
+    // Layout (phase_7_layout.cpp).
+    void buildCandlePhase();
+    void buildPartyPhase();
+    void hideCandlePanel();
+
+    // Candle touches (phase_7_candles.cpp).
+    bool candleTouchBegan(engine::Vec2 p);
+    void chooseCategory(int c);
+    void turnPage(engine::Sprite* arrow, int delta);
+    void pickCandle(int c, int i);
+    void dragCandle(int c, engine::Vec2 p);
+    void dropCandle(int c);
+    void showHeaderButtons(bool shown);
+    void stopMarkers();
+
+    // Lighter (phase_7_lighter.cpp).
+    bool lighterTouchBegan(engine::Vec2 p);
+    void moveLighter(engine::Vec2 p);
+    void putLighterBack();
+    void lightCandle(int k, engine::Vec2 wick);
+    void showPartyButtons(bool shown);
 };
