@@ -41,7 +41,7 @@ bool phase_7::init() {
 
 bool phase_7::buildScene() {
     buildCandlePhase();
-    return cakePicture && panelNext && panelPrev;
+    return cakePicture && candlePanel.nextArrow && candlePanel.prevArrow;
 }
 
 void phase_7::HidePanel() {

@@ -17,6 +17,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "game/phases/phase_frame.h"
+#include "game/toolkit/item_panel.h"
 
 namespace engine {
 class Sprite;
@@ -52,11 +53,9 @@ public:
 
     // --- Candles (phase_7_candles.cpp) ------------------------------------------------------
     /// Every icon of every category to scale 0, then the current category's page.
-    void Change_Item();
-    /// Shows page `itemPage` of category `currentCategory` and sets the arrows.
-    void Next_Prev_Item();
-    /// Plants the picked candle of category `c` in `lastSlot` (tag 5000 + k).
-    void Create_Multiple_Sprite(int c);
+    void Change_Item() { candlePanel.Change_Item(); }
+    /// Plants the picked candle of the current category in `lastSlot` (tag 5000 + k).
+    void Create_Multiple_Sprite();
     /// Saves the cake with its candles (the first planted drawn last) as "Save_CakeImage.png".
     void Capture_Cake_Photo();
     void random_appreciation();
@@ -79,9 +78,9 @@ public:
     bool appreciationReady = true;
     unsigned voiceId = 0;
     unsigned praiseId = 0;
-    int currentCategory = 1;
-    int itemPage = 1;
-    std::array<int, kCategories + 1> chosenCandle{};
+    /// The candle panel: its `category` and `page` are the shown category and page, its
+    /// `selected[c]` the candle last picked in category c.
+    cakeparty::ItemPanel candlePanel;
     std::array<bool, kCategories + 1> draggingCandle{};
     int placedCandleCount = 0;
     int lastSlot = 0;
@@ -103,13 +102,9 @@ public:
     std::array<engine::Sprite*, kSlots + 1> slotMarkers{};
     engine::Sprite* panelBase = nullptr;
     std::array<engine::Sprite*, kCategories + 1> categoryButtons{};
-    engine::Sprite* itemPanel = nullptr;
-    engine::Sprite* panelNext = nullptr;
-    engine::Sprite* panelPrev = nullptr;
-    /// [category][item], both from 1.
-    std::array<std::array<engine::Sprite*, kMaxItems + 1>, kCategories + 1> candleIcons{};
+    /// The candle that follows the finger, [category][item] from 1 (icons and planted
+    /// templates are the panel's).
     std::array<std::array<engine::Sprite*, kMaxItems + 1>, kCategories + 1> draggedCandles{};
-    std::array<std::array<engine::Sprite*, kMaxItems + 1>, kCategories + 1> candleTemplates{};
 
     // --- Loading layer -------------------------------------------------------------------------
     engine::Layer* loadingLayer = nullptr;
@@ -170,7 +165,6 @@ private:
     // Candle touches (phase_7_candles.cpp).
     bool candleTouchBegan(engine::Vec2 p);
     void chooseCategory(int c);
-    void turnPage(engine::Sprite* arrow, int delta);
     void pickCandle(int c, int i);
     void dragCandle(int c, engine::Vec2 p);
     void dropCandle(int c);

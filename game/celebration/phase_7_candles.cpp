@@ -10,7 +10,7 @@
 #include "game/app/globals.h"
 #include "game/celebration/phase_7.h"
 #include "game/decoration/phase_8.h"
-#include "game/decoration/save_picture.h"
+#include "game/toolkit/cake_photo.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/sound_action.h"
 
@@ -22,7 +22,6 @@ namespace {
 constexpr Vec2 kParked{100000, 100000};
 constexpr float kPulse = 0.3f;
 constexpr float kCategoryLock = 0.9f;
-constexpr float kArrowLock = 0.9f;
 constexpr float kPickLock = 1.0f;
 constexpr float kPlantLock = 1.5f;
 constexpr float kVoiceGate = 6;
@@ -30,11 +29,6 @@ constexpr float kCandleRise = 50;   ///< the held candle stands this far above t
 constexpr float kPlantRise = 35;    ///< a planted candle stands this far above its slot
 constexpr float kCandleProbe = 15;
 constexpr float kSlotProbe = 10;
-constexpr int kLive = 255;
-constexpr int kDead = 150;
-constexpr int kTagBase = 5000;
-/// Paging bound of each category: items 1 .. bound − 1 shrink before a page shows.
-constexpr int kCountBound[phase_7::kCategories + 1] = {0, 6, 26, 5, 10};
 
 bool hits(const Node* n, Vec2 p) { return n && n->getBoundingBox().containsPoint(p); }
 Vec2 designAt(Vec2 v) { return cakeparty::PhaseFrame::designPoint(v.x, v.y); }
@@ -51,7 +45,7 @@ void lock(Node* background, float seconds) {
 
 }  // namespace
 
-Node* phase_7::plantedCandle(int k) const { return k >= 1 ? getChildByTag(kTagBase + k) : nullptr; }
+Node* phase_7::plantedCandle(int k) const { return k >= 1 ? getChildByTag(cakeparty::kCopyTagBase + k) : nullptr; }
 
 bool phase_7::candleTouchBegan(Vec2 p) {
     for (int c = 1; c <= kCategories; ++c)
@@ -59,21 +53,13 @@ bool phase_7::candleTouchBegan(Vec2 p) {
             chooseCategory(c);
             return true;
         }
-    if (hits(panelNext, p) && panelNext->getOpacity() == kLive) {
-        turnPage(panelNext, +1);
-        return true;
-    }
-    if (hits(panelPrev, p) && panelPrev->getOpacity() == kLive) {
-        turnPage(panelPrev, -1);
-        return true;
-    }
+    const Vec2 world = convertToWorldSpace(p);
+    if (candlePanel.tapArrow(world) != cakeparty::ItemPanel::ArrowHit::None) return true;
+    // Icons of other categories and pages have scale 0, so only the shown ones are hit.
     for (int c = 1; c <= kCategories; ++c)
-        for (int i = 1; i <= itemCount(c); ++i) {
-            Sprite* icon = candleIcons[c][i];
-            if (icon && icon->isVisible() && hits(icon, p)) {
-                pickCandle(c, i);
-                return true;
-            }
+        if (const int i = candlePanel.itemAt(c, world); i && candlePanel.item(c, i)->isVisible()) {
+            pickCandle(c, i);
+            return true;
         }
     return false;
 }
@@ -89,62 +75,17 @@ void phase_7::chooseCategory(int c) {
         scheduleOnce([this](float) { reset_vocal(); }, kVoiceGate, "reset_vocal");
     }
     TapButtonSound();
-    currentCategory = c;
     lock(background, kCategoryLock);
     bounce(categoryButtons[c], 0.9f);
-    itemPage = 1;
-    const bool paged = c == 2 || c == 4;
-    panelPrev->setOpacity(kDead);
-    panelNext->setOpacity(paged ? kLive : kDead);
-    Change_Item();
-}
-
-void phase_7::turnPage(Sprite* arrow, int delta) {
-    TapSound();
-    bounce(arrow, 0.9f);
-    lock(background, kArrowLock);
-    itemPage += delta;
-    Change_Item();
-}
-
-void phase_7::Change_Item() {
-    for (int c = 1; c <= kCategories; ++c)
-        for (int i = 1; i <= itemCount(c); ++i)
-            if (candleIcons[c][i]) candleIcons[c][i]->setScale(0);
-    Next_Prev_Item();
-}
-
-void phase_7::Next_Prev_Item() {
-    const int c = currentCategory;
-    if (c < 1 || c > kCategories) return;
-    const int items = itemCount(c);
-    for (int i = 1; i < kCountBound[c] && i <= items; ++i)
-        if (candleIcons[c][i]) candleIcons[c][i]->runAction(ScaleTo::create(kPulse, 0));
-    const int first = 5 * (itemPage - 1) + 1;
-    const int last = std::min(first + 4, items);
-    for (int i = first; i <= last; ++i)
-        if (candleIcons[c][i]) candleIcons[c][i]->runAction(ScaleTo::create(kPulse, designScale().avg));
-    switch (itemPage) {
-        case 1:
-            panelPrev->setOpacity(kDead);
-            if (c == 4) panelNext->setOpacity(kLive);
-            break;
-        case 2:
-            panelPrev->setOpacity(kLive);
-            panelNext->setOpacity(c == 4 ? kDead : kLive);
-            break;
-        case 5: panelNext->setOpacity(kLive); break;
-        case 6: panelNext->setOpacity(kDead); break;
-        default: break;
-    }
+    candlePanel.chooseCategory(c);
 }
 
 void phase_7::pickCandle(int c, int i) {
-    candleIcons[c][i]->setVisible(false);
+    candlePanel.item(c, i)->setVisible(false);
     if (Sprite* held = draggedCandles[c][i]) held->setVisible(true);
     lock(background, kPickLock);
     TapButtonSound();
-    chosenCandle[c] = i;
+    candlePanel.selected[size_t(c)] = i;
     draggingCandle[c] = true;
     for (int s = 1; s <= kSlots; ++s)
         if (slotMarkers[s])
@@ -166,7 +107,7 @@ void phase_7::stopMarkers() {
 }
 
 void phase_7::dragCandle(int c, Vec2 p) {
-    const int i = chosenCandle[c];
+    const int i = candlePanel.selected[size_t(c)];
     Sprite* held = draggedCandles[c][i];
     if (!held) return;
     const auto ds = designScale();
@@ -192,7 +133,7 @@ void phase_7::dragCandle(int c, Vec2 p) {
     if (nextButton) nextButton->setScale(ds.avg);
     draggingCandle[c] = false;
     slotMarkers[slot]->setScale(0);
-    if (Sprite* icon = candleIcons[c][i]) icon->runAction(Sequence::create(DelayTime::create(1.0f), Show::create()));
+    if (Sprite* icon = candlePanel.item(c, i)) icon->runAction(Sequence::create(DelayTime::create(1.0f), Show::create()));
     const Vec2 cell = designAt(itemPosition(i));
     held->runAction(Sequence::create(JumpBy::create(1.0f, {0, 0}, 35, 1), Place::create(cell), Hide::create()));
     held->runAction(Sequence::create(DelayTime::create(0.7f), SoundAction::create("Candle Put.mp3", 0.26f, false)));
@@ -202,20 +143,18 @@ void phase_7::dragCandle(int c, Vec2 p) {
         scheduleOnce([this](float) { reset_vocal_appreci(); }, kVoiceGate, "reset_vocal_appreci");
     }
     var_global_store_main[c] = 1;
-    Create_Multiple_Sprite(c);
+    Create_Multiple_Sprite();
 }
 
-void phase_7::Create_Multiple_Sprite(int c) {
-    const int i = chosenCandle[c];
-    Sprite* tmpl = (c >= 1 && c <= kCategories && i >= 1 && i <= kMaxItems) ? candleTemplates[c][i] : nullptr;
-    const int k = ++placedCandleCount;
-    auto candle = tmpl ? Sprite::createWithTexture(tmpl->getTexture()) : Sprite::create();
-    if (c == 1 && k < int(var_global_store.size())) var_global_store[k] = i;
-    candle->setScale(designScale().avg);
-    candle->setTag(kTagBase + k);
+void phase_7::Create_Multiple_Sprite() {
+    const int c = candlePanel.category;
+    Sprite* candle = candlePanel.Create_Multiple_Sprite();
+    if (!candle) return;
+    const int k = placedCandleCount = candlePanel.placed;
+    if (c == 1 && k < int(var_global_store.size())) var_global_store[k] = candlePanel.selected[1];
     candle->setName("candle" + std::to_string(k));
-    candle->setPosition(kParked);
-    addChild(candle, lastSlot);
+    // Front slots have higher numbers: a candle stands in front of those behind it.
+    candle->setLocalZOrder(lastSlot);
     const Vec2 slot = slotPosition(lastSlot);
     candle->runAction(Sequence::create(DelayTime::create(1.0f), Place::create(designAt({slot.x, slot.y + kPlantRise}))));
 }
@@ -223,13 +162,13 @@ void phase_7::Create_Multiple_Sprite(int c) {
 void phase_7::dropCandle(int c) {
     draggingCandle[c] = false;
     showHeaderButtons(true);
-    const int i = chosenCandle[c];
+    const int i = candlePanel.selected[size_t(c)];
     if (Sprite* held = draggedCandles[c][i]) {
         held->setPosition(designAt(itemPosition(i)));
         held->setVisible(false);
     }
     stopMarkers();
-    if (Sprite* icon = candleIcons[c][i]) icon->setVisible(true);
+    if (Sprite* icon = candlePanel.item(c, i)) icon->setVisible(true);
 }
 
 void phase_7::random_appreciation() {
@@ -242,7 +181,7 @@ void phase_7::random_appreciation() {
 void phase_7::Capture_Cake_Photo() {
     std::vector<Node*> nodes{cakePicture};
     for (int k = placedCandleCount; k >= 1; --k) nodes.push_back(plantedCandle(k));
-    cakeparty::savePicture(nodes, "Save_CakeImage.png");
+    cakeparty::Capture_Cake_Photo(nodes, cakeparty::kCakePhotoFile);
 }
 
 void phase_7::leaveByNext() {

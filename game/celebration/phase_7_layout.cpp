@@ -8,7 +8,6 @@
 #include "engine/fx/particles/particle_system.h"
 #include "engine/fx/skeleton/skeleton.h"
 #include "engine/fx/skeleton/skeleton_node.h"
-#include "engine/io/file_utils.h"
 #include "engine/render/animation.h"
 #include "engine/render/label.h"
 #include "engine/render/render_texture.h"
@@ -16,6 +15,8 @@
 #include "game/app/globals.h"
 #include "game/celebration/phase_7.h"
 #include "game/toolkit/animation_duration.h"
+#include "game/toolkit/cake_photo.h"
+#include "game/toolkit/item_panel_rows.h"
 #include "game/toolkit/sound.h"
 
 using namespace engine;
@@ -48,12 +49,6 @@ constexpr PictureRow kCakeRows[] = {
     {.name = "cakeShadow", .file = "ph5_cakeshadow.png", .x = 413, .y = 324, .member = &V::cakeShadow},
     {.name = "cakeStand", .file = "ph5_cakestand.png", .x = 403, .y = 460, .member = &V::cakeStand},
 };
-constexpr PictureRow kPanelRows[] = {
-    {.name = "itemPanel", .file = "ph6_subpanel.png", .x = 386, .y = 229, .member = &V::itemPanel},
-    {.name = "panelNext", .file = "ph5_panelnext.png", .x = 673, .y = 229, .member = &V::panelNext, .opacity = 150},
-    {.name = "panelPrev", .file = "ph5_panelnext.png", .x = 99, .y = 229, .member = &V::panelPrev, .opacity = 150,
-     .flipped = true},
-};
 struct CategoryRow {
     float x, y;
 };
@@ -64,22 +59,11 @@ constexpr Vec2 kSlotPositions[phase_7::kSlots] = {
     {192, 632}, {259, 631}, {329, 634}, {398, 636}, {468, 639}, {539, 641}, {607, 642},   //
     {190, 584}, {259, 584}, {332, 586}, {402, 587}, {472, 590}, {542, 591}, {611, 593},   //
     {191, 534}, {264, 537}, {332, 539}, {407, 541}, {479, 542}, {549, 544}, {617, 544}};  // front row
-constexpr float kCellX[5] = {182, 286, 391, 492, 593};
-constexpr float kCellY = 232;
 
-/// The three pictures of one candle family; %d is the item.
-struct FamilyRow {
-    int items;
-    const char* icon;
-    const char* dragged;
-    const char* planted;
-};
-constexpr FamilyRow kFamilies[phase_7::kCategories] = {
-    {5, "ph7_down_Item1_%d.png", "ph7_down_Item_1_use_candal%d.png", "ph7_down_Item1_inCake_%d.png"},
-    {26, "ph7_down_Item2_%d.png", "ph7_down_Item_2_use_candal%d.png", "ph7_down_Item2_inCake_%d.png"},
-    {5, "ph7_down_Item3_%d.png", "ph7_down_Item_3_use_candal%d.png", "ph7_down_Item3_%d.png"},
-    {10, "ph7_down_Item4_%d.png", "ph7_down_Item_4_use_candal%d.png", "ph7_down_Item4_inCake_%d.png"},
-};
+/// The picture of the candle that follows the finger, by family; %d is the item.
+constexpr const char* kDraggedPictures[phase_7::kCategories] = {
+    "ph7_down_Item_1_use_candal%d.png", "ph7_down_Item_2_use_candal%d.png", "ph7_down_Item_3_use_candal%d.png",
+    "ph7_down_Item_4_use_candal%d.png"};
 
 // The loading layer.
 constexpr const char* kLoadingText = "جاري التحميل...";
@@ -146,14 +130,19 @@ void addRows(phase_7& scene, const PictureRow* rows, size_t n) {
 
 Vec2 phase_7::slotPosition(int s) { return s >= 1 && s <= kSlots ? kSlotPositions[s - 1] : Vec2{}; }
 
-Vec2 phase_7::itemPosition(int i) { return i >= 1 ? Vec2{kCellX[(i - 1) % 5], kCellY} : Vec2{}; }
+Vec2 phase_7::itemPosition(int i) {
+    const auto& slots = cakeparty::kCandlePanel.slots;
+    return i >= 1 ? slots[size_t(i - 1) % slots.size()] : Vec2{};
+}
 
-int phase_7::itemCount(int c) { return c >= 1 && c <= kCategories ? kFamilies[c - 1].items : 0; }
+int phase_7::itemCount(int c) {
+    return c >= 1 && c <= kCategories ? cakeparty::kCandlePanel.categories[size_t(c - 1)].items : 0;
+}
 
 void phase_7::buildCandlePhase() {
     const auto win = Director::getInstance()->getWinSize();
     addRows(*this, kCakeRows, std::size(kCakeRows));
-    auto cake = Sprite::create(FileUtils::getInstance().getWritablePath() + "Save_CakeImage.png");
+    auto cake = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);
     const auto ds = designScale();
     cake->setPosition(0.5f * win.width, 0.5f * win.height);
     cake->setScale(ds.x, ds.y);
@@ -173,21 +162,12 @@ void phase_7::buildCandlePhase() {
         categoryButtons[c] = addPicture(this, numbered("ph7_downitem%d.png", c), ("categoryButton" + std::to_string(c)).c_str(),
                                         designAt(row.x, row.y), 1, 2);
     }
-    addRows(*this, kPanelRows, std::size(kPanelRows));
-    for (int c = 1; c <= kCategories; ++c) {
-        const auto& family = kFamilies[c - 1];
-        for (int i = 1; i <= family.items; ++i) {
-            const auto cell = itemPosition(i);
-            const std::string suffix = std::to_string(c) + "_" + std::to_string(i);
-            Sprite* icon = addPicture(this, numbered(family.icon, i), ("candleIcon" + suffix).c_str(),
-                                      designAt(cell.x, cell.y), c == 1 ? 1 : 0, 0);
-            candleIcons[c][i] = icon;
-            draggedCandles[c][i] =
-                addPicture(this, numbered(family.dragged, i), ("draggedCandle" + suffix).c_str(), kParked, 1, 0);
-            candleTemplates[c][i] =
-                addPicture(this, numbered(family.planted, i), ("candleTemplate" + suffix).c_str(), kParked, 1, 0);
+    candlePanel.build(this, cakeparty::kCandlePanel, background);
+    for (int c = 1; c <= kCategories; ++c)
+        for (int i = 1; i <= itemCount(c); ++i) {
+            const std::string name = "draggedCandle" + std::to_string(c) + "_" + std::to_string(i);
+            draggedCandles[c][i] = addPicture(this, numbered(kDraggedPictures[c - 1], i), name.c_str(), kParked, 1, 0);
         }
-    }
     for (size_t d = 1; d < eatDots.size(); ++d) {
         Sprite* dot = addPicture(this, "p3White_Dot.png", ("eatDot" + std::to_string(d)).c_str(), kParked, 2.4f, -500);
         dot->setColor({255, 0, 0});
@@ -211,11 +191,11 @@ void phase_7::hideCandlePanel() {
     };
     hide(panelBase);
     for (int c = 1; c <= kCategories; ++c) hide(categoryButtons[c]);
-    hide(itemPanel);
-    hide(panelNext);
-    hide(panelPrev);
+    hide(candlePanel.backing);
+    hide(candlePanel.nextArrow);
+    hide(candlePanel.prevArrow);
     for (int c = 1; c <= kCategories; ++c)
-        for (int i = 1; i <= itemCount(c); ++i) hide(candleIcons[c][i]);
+        for (int i = 1; i <= itemCount(c); ++i) hide(candlePanel.item(c, i));
 }
 
 void phase_7::create_loading() {
@@ -263,7 +243,7 @@ void phase_7::buildPartyPhase() {
         background->setPosition(0.5f * win.width, 512 * ds.y + roomLift);
         background->setScale(ds.x, isIphone5 ? 1.3f : ds.y);
     }
-    auto room = Sprite::create(FileUtils::getInstance().getWritablePath() + "Save_CakeImage_Bg.png");
+    auto room = cakeparty::loadCakePhoto(cakeparty::kRoomPhotoFile);
     room->setPosition(0.5f * win.width, 0.5f * win.height + roomLift);
     room->setScale(ds.x, isIphone5 ? 1.3f : ds.y);
     room->setName("decoratedRoom");

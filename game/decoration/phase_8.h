@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "game/phases/girl.h"
 #include "game/phases/phase_frame.h"
+#include "game/toolkit/item_panel.h"
 
 namespace engine {
 class Sprite;
@@ -33,17 +34,9 @@ public:
 
     const char* typeName() const override { return "phase_8"; }
 
-    // --- Panel and copies -------------------------------------------------------------
-    /// Shows page `itemPage` of the part's items and sets the arrows.
-    void Next_Prev_Item();
-    /// Every item to scale 0, then the current page.
-    void Change_Item();
-    /// Drops a copy of the selected item at a random spot of the part's area (tag 5000 + N).
-    void Create_Multiple_Sprite();
+    // --- Copies -------------------------------------------------------------------------
     /// Saves the earlier decoration and this part's copies as "Save_CakeImage_Bg.png".
     void Capture_Cake_Photo();
-    /// Whether a copy may follow a touch at window point `p` in this part.
-    bool dragAllowedAt(engine::Vec2 p) const;
 
     // --- Room choice (phase_8_doors.cpp) -----------------------------------------------
     /// The wall and the doors drop in and unfold.
@@ -56,22 +49,14 @@ public:
     // --- State ----------------------------------------------------------------------------
     /// The decoration part this scene shows, 1..3 (which_phase_part at creation).
     int part = 1;
-    int placedCount = 0;
-    int itemPage = 1;
-    int selectedItem = 0;
-    bool dragging = false;
-    int draggedCopy = 0;
     unsigned itemVoiceId = 0;
+    /// The part's column of seven items: page, selected item, copies and their drag.
+    cakeparty::ItemPanel itemPanel;
 
     // --- Nodes (non-owning) -------------------------------------------------------------------
     ParticleSetup* particles = nullptr;
-    std::array<engine::Sprite*, kItems + 1> panelItems{};
-    std::array<engine::Sprite*, kItems + 1> useTemplates{};
     engine::Sprite* earlierDecoration = nullptr;
-    engine::Sprite* panel = nullptr;
     engine::Sprite* table = nullptr;
-    engine::Sprite* panelNext = nullptr;
-    engine::Sprite* panelPrev = nullptr;
     engine::Sprite* cakeShadow = nullptr;
     engine::Sprite* cakeStand = nullptr;
     engine::Sprite* cakePicture = nullptr;
@@ -96,8 +81,6 @@ protected:
     void sceneTouchEnded(engine::Vec2 world) override;
 
 private:
-    void turnPage(engine::Sprite* arrow, int delta);
     void tapItem(int i);
-    void showHeaderButtons(bool shown);
     void endPart();
 };

@@ -64,7 +64,7 @@ void ItemPanel::build(Node* parent, const ItemPanelDef& def, Node* lock, Particl
         s->setFlippedX(row.mirrored);
         s->setOpacity(opacity);
         s->setName(prefix + name);
-        parent->addChild(s, def.z);
+        parent->addChild(s, def.arrowZ.value_or(def.z));
         return s.get();
     };
     nextArrow = arrow(def.next, "Next", kArrowLive);
@@ -80,7 +80,7 @@ void ItemPanel::build(Node* parent, const ItemPanelDef& def, Node* lock, Particl
             s->setPosition(at.x * ds.x, at.y * ds.y);
             setScale(s.get(), c == 1 && pageOf(i) == 1 ? created : kScaleZero);
             s->setName(prefix + "Item" + std::to_string(c) + "_" + std::to_string(i));
-            parent->addChild(s, def.z);
+            parent->addChild(s, def.itemZ.value_or(def.z));
             list[size_t(i)] = s.get();
         }
     }
@@ -93,7 +93,7 @@ void ItemPanel::build(Node* parent, const ItemPanelDef& def, Node* lock, Particl
             auto s = Sprite::create(numbered(cat.usePicture, i));
             s->setPosition(kParked);
             setScale(s.get(), def.createdScale);
-            parent->addChild(s, def.z);
+            parent->addChild(s, def.itemZ.value_or(def.z));
             list[size_t(i)] = s.get();
         }
     }
@@ -128,7 +128,8 @@ int ItemPanel::pageCount(int c) const {
 Vec2 ItemPanel::slotOf(int i) const {
     const int first = def_->firstPageSize > 0 ? def_->firstPageSize : def_->pageSize;
     const int k = i <= first ? i - 1 : (i - first - 1) % def_->pageSize;
-    return def_->slots[size_t(k) % def_->slots.size()];
+    const auto& slots = i > first && def_->ownLaterSlots ? def_->laterSlots : def_->slots;
+    return slots[size_t(k) % slots.size()];
 }
 
 Vec2 ItemPanel::toParent(Vec2 world) const { return parent_ ? parent_->convertToNodeSpace(world) : world; }

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -94,6 +95,9 @@ struct ItemPanelDef {
     /// Size of page 1 when it differs from the others (0: pageSize).
     int firstPageSize = 0;
     std::array<engine::Vec2, kMaxPanelSlots> slots{};
+    /// Slots of the pages after the first, where they are not `slots` (the room column).
+    bool ownLaterSlots = false;
+    std::array<engine::Vec2, kMaxPanelSlots> laterSlots{};
 
     /// The strip behind the items (null: none) and where it sits.
     const char* backing = nullptr;
@@ -106,6 +110,8 @@ struct ItemPanelDef {
     /// Scale the items of a newly shown page grow to.
     ScaleSpec pageScale = kScaleDSA;
     int z = 0;
+    /// z-orders of the arrows and of the items and templates where they are not `z`.
+    std::optional<int> arrowZ{}, itemZ{};
 
     ArrowTapEffect arrowTap = ArrowTapEffect::SmartJelly;
     /// Pulse: to `arrowPressed` over `arrowPulseSeconds`, back to `arrowRest` as long.

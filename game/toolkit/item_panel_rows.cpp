@@ -76,4 +76,82 @@ const ItemPanelDef kExtraToppingsPanel{
     .drag = {.xMin = 170, .xMax = 616, .yMin = 358, .yMax = 702, .yMinPx = -60},
 };
 
+const ItemPanelDef kCandlePanel{
+    .name = "candle",
+    .categories = {{
+        {.itemPicture = "ph7_down_Item1_%d.png", .usePicture = "ph7_down_Item1_inCake_%d.png", .items = 5, .countBound = 6},
+        {.itemPicture = "ph7_down_Item2_%d.png", .usePicture = "ph7_down_Item2_inCake_%d.png", .items = 26, .countBound = 26},
+        // The third family stands in the cake as its own icon.
+        {.itemPicture = "ph7_down_Item3_%d.png", .usePicture = "ph7_down_Item3_%d.png", .items = 5, .countBound = 5},
+        {.itemPicture = "ph7_down_Item4_%d.png", .usePicture = "ph7_down_Item4_inCake_%d.png", .items = 10, .countBound = 10},
+    }},
+    .categoryCount = 4,
+    .slots = kStripSlots,
+    .backing = "ph6_subpanel.png",
+    .backingAt = {386, 229},
+    .next = {.x = 673, .y = 229},
+    .prev = {.x = 99, .y = 229, .mirrored = true},
+    .arrowTap = ArrowTapEffect::Pulse,
+    .arrowPressed = times(kScaleDSA, 0.9f),
+    .arrowRest = kScaleDSA,
+    .arrowPulseSeconds = 0.3f,
+    .arrowLockSeconds = 0.9f,
+    .placement = CopyPlacement::Parked,
+};
+
+namespace {
+
+constexpr ItemPanelDef roomPanel(const char* name, PanelCategory items, std::array<engine::Vec2, kMaxPanelSlots> page1,
+                                 std::array<engine::Vec2, kMaxPanelSlots> page2, float copyY, float copyYRange,
+                                 float dragAboveY) {
+    return {
+        .name = name,
+        .categories = {items},
+        .pageSize = 3,
+        .firstPageSize = 4,
+        .slots = page1,
+        .ownLaterSlots = true,
+        .laterSlots = page2,
+        .backing = "p8_panel.png",
+        .backingAt = {88, 512},
+        .next = {.x = 82, .y = 257, .rotation = 90},
+        .prev = {.x = 82, .y = 779, .rotation = -90},
+        .createdScale = kScaleB,
+        // A new page grows to the scale the column was made at, squeezed on tall screens too.
+        .pageScale = kScaleB,
+        .z = 12,
+        .arrowZ = 13,
+        .itemZ = 14,
+        .arrowTap = ArrowTapEffect::Pulse,
+        .arrowPressed = times(kScaleB, 0.9f),
+        .arrowRest = kScaleB,
+        .arrowPulseSeconds = 0.3f,
+        .arrowLockSeconds = 0.9f,
+        .placement = CopyPlacement::Random,
+        .copyX = 190,
+        .copyXRange = 451,
+        .copyY = copyY,
+        .copyYRange = copyYRange,
+        .copyZ = 9,
+        .dragZ = 9,
+        .restZ = 9,
+        .copyParticles = true,
+        .drag = {.yMin = dragAboveY},
+    };
+}
+
+}  // namespace
+
+const ItemPanelDef kRoomPanels[3] = {
+    roomPanel("balloon", {.itemPicture = "BV_panelItem_%d.png", .usePicture = "BV_UseItem_%d.png", .items = 7, .countBound = 7},
+              {{{74, 689}, {66, 581}, {80, 451}, {81, 330}}}, {{{74, 689}, {66, 581}, {80, 451}}}, 520, 331,
+              -DragArea::kOpen),
+    // Accessories hang from the ceiling: they follow the finger only up there.
+    roomPanel("accessory", {.itemPicture = "DV_panelItem_%d.png", .usePicture = "DV_Useitem_%d.png", .items = 7, .countBound = 7},
+              {{{84, 703}, {88, 599}, {83, 476}, {83, 338}}}, {{{89, 706}, {84, 570}, {88, 474}}}, 870, 155, 900),
+    roomPanel("dangling", {.itemPicture = "CV_panelItem_%d.png", .usePicture = "CV_UseItem_%d.png", .items = 7, .countBound = 7},
+              {{{92, 701}, {89, 584}, {81, 458}, {94, 338}}}, {{{88, 689}, {85, 559}, {86, 432}}}, 520, 331,
+              -DragArea::kOpen),
+};
+
 }  // namespace cakeparty

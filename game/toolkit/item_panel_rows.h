@@ -13,4 +13,11 @@ extern const ItemPanelDef kIcingPanel;
 /// The extra toppings: four categories (15, 15, 13, 15), copies dropped at random on the cake.
 extern const ItemPanelDef kExtraToppingsPanel;
 
+/// The candles: four families (5, 26, 5, 10) on the topping strip; copies are parked and
+/// planted by the party scene in the slot a candle was dropped on.
+extern const ItemPanelDef kCandlePanel;
+/// The room decoration, parts 1 to 3 (balloons, accessories, danglings): seven items in a
+/// column at the left, four then three, copies dropped at random with particles.
+extern const ItemPanelDef kRoomPanels[3];
+
 }  // namespace cakeparty
