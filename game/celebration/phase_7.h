@@ -72,6 +72,9 @@ public:
     void allCandlesLit();
     /// The lights go out (phase_7_party*.cpp).
     void light_off();
+    /// The particle file planted candle k bursts with when lit: "firework<i-1>.plist" for
+    /// item i of the first family, "" for the others (they spark).
+    static std::string fireworkFile(int k);
 
     // --- State (zero at creation unless given) ---------------------------------------------
     bool candleVoiceReady = true;

@@ -1,7 +1,6 @@
 // The party's lighter: take it, pass its flame over the wicks (one candle per move, in
 // planting order), put it back; when every candle burns the table is cleared for the
 // lights to go out.
-#include <cstdio>
 #include <string>
 
 #include "engine/audio/audio_engine.h"
@@ -88,10 +87,7 @@ void phase_7::lightCandle(int k, Vec2 wick) {
     showPartyButtons(true);
     candleLit[k] = true;
 
-    const int item = var_global_store[k];
-    if (var_global_store_main[1] == 1 && item >= 1 && item <= 5) {
-        char file[32];
-        std::snprintf(file, sizeof file, "firework%d.plist", item - 1);
+    if (const std::string file = fireworkFile(k); !file.empty()) {
         auto fireworks = ParticleSystem::create(file);
         fireworks->setScale(designScale().avg);
         fireworks->setPosition(wick.x, wick.y + 5 * designScale().y);
@@ -107,6 +103,12 @@ void phase_7::lightCandle(int k, Vec2 wick) {
             spark->runAction(RepeatForever::create(Animate::create(frames)));
         }
     }
+}
+
+std::string phase_7::fireworkFile(int k) {
+    if (k < 1 || k >= int(var_global_store.size()) || var_global_store_main[1] != 1) return {};
+    const int item = var_global_store[size_t(k)];
+    return item >= 1 && item <= 5 ? "firework" + std::to_string(item - 1) + ".plist" : std::string{};
 }
 
 void phase_7::putLighterBack() {
