@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/asset_faults.h"
 #include "engine/fx/particles/particle_config.h"
 #include "engine/fx/particles/particle_inspect.h"
 #include "engine/fx/skeleton/skeleton_inspect.h"
+#include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
 #include "engine/render/texture.h"
 #include "tools/assetgen/manifest.h"
@@ -79,6 +81,15 @@ SkeletonNeeds needsOf(const std::string& name) {
     return {};
 }
 
+/// Faults found inside a file that reads: its pages, values, shape or sound.
+std::vector<std::string> faultsInside(const assetgen::Entry& e, const std::string& ext, const std::string& path) {
+    if (ext == ".atlas") return atlasFaults(path);
+    if (e.kind == "particles") return particleFaults(path);
+    if (e.kind == "strings") return stringsFaults(path);
+    if (ext == ".mp3" || ext == ".wav" || ext == ".ogg") return soundFaults(path);
+    return {};
+}
+
 }  // namespace
 
 int inspectAsset(const std::string& path) {
@@ -100,6 +111,8 @@ int checkAssets(const std::string& dir, const std::string&) {
         std::printf("%s: error: %s\n", manifestPath.c_str(), why.empty() ? "no rows" : why.c_str());
         return 1;
     }
+    // Names inside the pack's files resolve as the game resolves them, in this pack.
+    engine::FileUtils::getInstance().setSearchPaths({fs::absolute(dir, ec).string()});
     int errors = 0, warnings = 0;
     auto error = [&](const std::string& file, const std::string& fault) {
         std::printf("%s: error: %s\n", file.c_str(), fault.c_str());
@@ -112,6 +125,7 @@ int checkAssets(const std::string& dir, const std::string&) {
             continue;
         }
         const std::string ext = extensionOf(e.name);
+        for (const std::string& fault : faultsInside(e, ext, path)) error(e.name, fault);
         if (ext == ".mp3" || ext == ".wav" || ext == ".ogg") continue;
         const auto facts = inspectJson(path);
         if (facts.contains("error")) {

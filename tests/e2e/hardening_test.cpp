@@ -37,6 +37,42 @@ TEST_F(RunnerTest, InspectShowsNamesThatAreNotUtf8WithReplacementCharacters) {
     EXPECT_TRUE(j["regions"].contains("r\xef\xbf\xbd("));
 }
 
+TEST_F(RunnerTest, CheckAssetsNamesEveryFaultInsideFilesThatStillRead) {
+    const fs::path pack = dir_ / "pack";
+    fs::copy(CAKEPARTY_ASSETS, pack, fs::copy_options::recursive);
+    auto edit = [&](const char* name, const std::string& from, const std::string& to) {
+        std::string text = readText(pack / name);
+        ASSERT_NE(text.find(from), std::string::npos) << name;
+        text.replace(text.find(from), from.size(), to);
+        writeText(pack / name, text);
+    };
+    // Atlases: cut short after a region's name, a page that is not there, a page one folder up.
+    const std::string girl1 = readText(pack / "Girl1.atlas");
+    writeText(pack / "Girl1.atlas", girl1.substr(0, girl1.find("rotate", girl1.find("size", girl1.find("xy")))));
+    edit("Girl2.atlas", "Girl2.png", "Girl2_gone.png");
+    fs::copy_file(pack / "Girl3.png", dir_ / "Girl3.png");
+    edit("Girl3.atlas", "Girl3.png", "../Girl3.png");
+    edit("Girl4.atlas", "size: 512,512", "size: 512,512\nbig\n  xy: 500, 500\n  size: 100, 100");
+    // Particles: a huge count; the strings file with a list for its root; sounds empty and random.
+    edit("fire.plist", "<key>maxParticles</key>", "<key>maxParticles</key><real>2e9</real><key>unused</key>");
+    writeText(pack / "MultiLanguage.plist", "<plist version=\"1.0\"><array><string>x</string></array></plist>");
+    writeText(pack / "Awesome.mp3", "");
+    std::string noise(4000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    writeText(pack / "Add some eggs.mp3", noise);
+
+    const auto r = runProgram(CAKEPARTY_EXE, {"--check-assets", pack.string()}, dir_ / "err.txt");
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"Girl1.atlas: error: region", "has no size (is the file cut short?)",
+                             "Girl2.atlas: error: page \"Girl2_gone.png\" is missing",
+                             "Girl3.atlas: error: page \"../Girl3.png\" is named outside the pack",
+                             "Girl4.atlas: error: region \"big\" lies outside its 512x512 page",
+                             "fire.plist: error: maxParticles is 2e+09, outside 0 to 2000",
+                             "MultiLanguage.plist: error: the root is not a dictionary",
+                             "Awesome.mp3: error: empty sound file", "Add some eggs.mp3: error: not a sound"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
     // Short enough for every run of the suite; the sanitizer build runs it too.
     struct Case {
