@@ -152,7 +152,6 @@ void phase_7::Create_Multiple_Sprite() {
     if (!candle) return;
     const int k = placedCandleCount = candlePanel.placed;
     if (c == 1 && k < int(var_global_store.size())) var_global_store[k] = candlePanel.selected[1];
-    candle->setName("candle" + std::to_string(k));
     // Front slots have higher numbers: a candle stands in front of those behind it.
     candle->setLocalZOrder(lastSlot);
     const Vec2 slot = slotPosition(lastSlot);

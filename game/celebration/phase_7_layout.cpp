@@ -96,6 +96,7 @@ constexpr PictureRow kPartyButtons[] = {
 constexpr Vec2 kFlameAt{2, 145};
 constexpr float kFlameRotation = -70;
 constexpr float kTipProbeScale = 0.3f;
+constexpr int kPartyCakeZ = 3;
 
 std::string numbered(const char* pattern, int n) {
     char buf[128];
@@ -303,7 +304,7 @@ void phase_7::after_loading() {
     };
     place(cakeStand, 399, 201, 2);
     place(cakeShadow, 416, 61, 2);
-    place(cakePicture, 384, 300, 3);
+    place(cakePicture, 384, 300, kPartyCakeZ);
     auto grow = [&](Sprite* s, float k, float x, float y) {
         if (!s) return;
         s->runAction(Sequence::create(DelayTime::create(0.5f),
@@ -326,6 +327,9 @@ void phase_7::after_loading() {
     for (int k = 1; k <= placedCandleCount; ++k) {
         Node* candle = plantedCandle(k);
         if (!candle) continue;
+        // The cake comes forward to z 3 here; candles of the back slots (z 1 to 3) would
+        // vanish behind it, so every candle keeps its slot order above the cake.
+        candle->setLocalZOrder(kPartyCakeZ + candle->getLocalZOrder());
         const Vec2 at = candle->getPosition();
         candle->runAction(Sequence::create(DelayTime::create(0.5f), Place::create({at.x, at.y - 172 * ds.y})));
     }

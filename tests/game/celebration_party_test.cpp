@@ -12,7 +12,7 @@ namespace celebrationtest {
 namespace {
 
 TEST_F(PartyTest, ReturnIsSeenOnceAndLoadingShowsForHalfASecond) {
-    ASSERT_TRUE(plantAt(1, slotPoint(10)));
+    ASSERT_TRUE(plantAt(1, slotPoint(2)));
     const Vec2 planted = party->plantedCandle(1)->getPosition();
     which_phase_part = 4;
     step();
@@ -31,6 +31,8 @@ TEST_F(PartyTest, ReturnIsSeenOnceAndLoadingShowsForHalfASecond) {
     advance(3);
     EXPECT_EQ(played("It's time to celebrate.mp3"), 1) << "the return is handled once";
     EXPECT_EQ(party->plantedCandle(1)->getPosition(), (planted - Vec2{0, 172}));
+    EXPECT_GT(party->plantedCandle(1)->getLocalZOrder(), party->cakePicture->getLocalZOrder())
+        << "a candle of a back slot stays in front of the cake";
 }
 
 TEST_F(PartyTest, LoadingLabelIsTheArabicTextWithEveryGlyph) {
