@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/premultiplied.h"
 
 namespace engine {
 
@@ -69,7 +72,28 @@ bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
         notifyPngSaveFailed(path);
         return false;
     }
-    if (!newImage().saveToFile(path, withAlpha)) {
+    // Rows go straight from the canvas to the encoder: a full-window picture copy costs a
+    // capture more than it saves.
+    cairo_surface_t* s = texture_->surface();
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const std::string png = encodePngRows(width_, height_, withAlpha ? 4 : 3, [&](int y, uint8_t* out) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < width_; ++x) {
+            const Color4B c = unpremultiply(row[x]);
+            if (withAlpha) {
+                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+                out += 4;
+            } else {  // as Image::saveToFile does: over black
+                out[0] = uint8_t(scale255(c.r, c.a)), out[1] = uint8_t(scale255(c.g, c.a));
+                out[2] = uint8_t(scale255(c.b, c.a));
+                out += 3;
+            }
+        }
+    });
+    if (png.empty()) diag::report(path, "cannot encode the picture");
+    if (png.empty() || !writeFileAtomic(path, png)) {
         notifyPngSaveFailed(path);
         return false;
     }

@@ -27,6 +27,31 @@ TEST_F(RunnerTest, StartUpRemovesTemporaryFilesLeftByKilledWritesAndFlushesOnce)
     EXPECT_EQ(flushes, 1);  // the launch writes its keys, then the store once
 }
 
+TEST_F(RunnerTest, ACakePictureThatCannotBeSavedIsReportedAndTheGameGoesOn) {
+    // A folder where the picture belongs: the new file can be written but never put in place.
+    fs::create_directories(dir_ / "data" / "Save_CakeImage.png");
+    // The icing scene's layer is squeezed for the tall frame: window y = 0.8 × layer y + 2.4.
+    const auto r = headless(script("3.0 tap 185 741.1\n"
+                                   "5.5 down 300 610.4\n"
+                                   "6.0 move 188 420.8\n"
+                                   "6.1 up 188 420.8\n"
+                                   "7.0 tapnode nextButton\n"
+                                   "10.0 quit\n"),
+                            dir_ / "t.jsonl", {"--start", "Cake_Topping_View", "--verbose"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    bool failed = false, saved = false, onwards = false;
+    for (const auto& e : readTrace(dir_ / "t.jsonl")) {
+        failed |= e["ev"] == "save_failed" && e["file"] == "Save_CakeImage.png";
+        saved |= e["ev"] == "saved";
+        onwards |= e["ev"] == "running" && e["name"] == "Cake_ExtraToppings";
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(saved) << "a failed save was traced as saved";
+    EXPECT_TRUE(onwards);
+    EXPECT_NE(r.err.find("Save_CakeImage.png"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(dir_ / "data" / "Save_CakeImage.png"));
+}
+
 TEST_F(RunnerTest, InspectShowsNamesThatAreNotUtf8WithReplacementCharacters) {
     writeText(dir_ / "page.png", "");
     writeText(dir_ / "odd.atlas", "\npage\xff.png\nsize: 8,8\nr\xc3\x28\n  xy: 0, 0\n  size: 4, 4\n");
