@@ -79,7 +79,7 @@ bool phase_7::sceneTouchBegan(Vec2 world) {
         if (busy(background)) return true;
         return candleTouchBegan(p);
     }
-    if (lighterTouchBegan(p)) return true;
+    if (!photoPopupOpen && lighterTouchBegan(p)) return true;
     return partyTouchBegan(p);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "engine/core/geometry.h"
@@ -133,19 +134,96 @@ public:
     engine::Sprite* roomButton = nullptr;
 
     // ======== Lights off, gifts, eating, photo and share (phase_7_party*.cpp) ========
+    // Lights off and gifts (phase_7_party_lights.cpp).
+    /// A moment of the scene: `run` is called `at` seconds after the cue table starts.
+    struct PartyCue {
+        float at;
+        void (phase_7::*run)();
+    };
+    /// Runs every row of `cues` on the scene layer (so leaving the scene cancels them).
+    void runCues(std::span<const PartyCue> cues);
+    /// The moments after finish_light, for tests and benches.
+    static std::span<const PartyCue> finishLightCues();
+    /// 7 s after light_off: the song ends, the gift box brings a gift, the candles fly off.
+    void finish_light();
+    /// Stops every effect, then girl 1's clapping loops again.
+    void end_sfx_candal();
+    void reset_var_cake_cut() { eatEnabled = true; }
+    void reset_eat_vocal() { eatVoiceBusy = false; }
+    void fireworksAway();
+    void giftPopsOut();
+    void magicIntoBox();
+    void giftOnTable();
+    void placeDotsForEating();
+
+    // The girls (phase_7_party_girls.cpp).
     /// Girl g's clap cycle, first called after her "Idle" (Clap_Animation .. Clap_Animation3).
     void Clap_Animation(int g);
-    /// Builds the photo-saved popup.
-    void photo_Popup();
+    /// Girl g's "Wow" after her claps; then she claps again (Random_Animation .. Random_Animation3).
+    void Random_Animation(int g);
+
+    // Eating (phase_7_party_eating.cpp) and the party buttons (phase_7_party_photo.cpp).
     /// Party-phase touches other than the lighter; true when one took the touch.
     bool partyTouchBegan(engine::Vec2 p);
+    /// Builds the photo-saved popup.
+    void photo_Popup();
+    /// Saves the party without its buttons as "Phase9_Image_Save.png" and hands it to the gallery.
+    void Take_Photo();
+    /// Builds the door choice of a room change.
+    void Change_RoomFunc();
+
+    /// Party home button tags: home asked (a yes goes home) and room asked.
+    static constexpr int kTagPartyHomeAsked = 60;
+    static constexpr int kTagRoomAsked = 30;
+
     bool eatEnabled = false;
+    bool eatVoiceBusy = false;
+    bool biteStarted = false;
+    int eatenDotCount = 0;
     bool photoPopupOpen = false;
+    bool clapSoundStarted = false;
+    int chosenGift = 0;
+    unsigned birthdaySongId = 0;
     /// The 44 eat-check dots (from 1), the brush and the canvas the cake is eaten on;
     /// made with the candle phase, parked or behind the background until eating.
     std::array<engine::Sprite*, 45> eatDots{};
     engine::Sprite* eatBrush = nullptr;
     engine::RenderTexture* eatCanvas = nullptr;
+    engine::Sprite* glowOverlay = nullptr;
+    engine::Sprite* tapToEatBanner = nullptr;
+    engine::Sprite* giftBox = nullptr;
+    engine::Sprite* giftFront = nullptr;
+    engine::Sprite* giftLid = nullptr;
+    engine::ParticleSystem* giftMagic = nullptr;
+    std::array<engine::Sprite*, 6> boxGifts{};    ///< from 1
+    std::array<engine::Sprite*, 6> tableGifts{};  ///< from 1
+    engine::Layer* photoPopupLayer = nullptr;
+    engine::Sprite* photoOkButton = nullptr;
+    engine::Layer* doorLayer = nullptr;
+    engine::Sprite* doorDimmer = nullptr;
+    std::array<engine::Sprite*, 4> openDoors{};    ///< from 1
+    std::array<engine::Sprite*, 4> closedDoors{};  ///< from 1
+
+protected:
+    /// Yes in the party phase: home when the party home button asked, else the room change.
+    void resetPhase() override;
+    /// The back key closes the photo-saved popup.
+    bool closeScenePopup() override;
+
+private:
+    void afterGesture(int g, float seconds, void (phase_7::*next)(int));
+    void eatTouch(engine::Vec2 p);
+    void bite(engine::Vec2 p);
+    void eatDotTest(engine::Vec2 p);
+    void eatAgain();
+    void partyButtonTouch(engine::Vec2 p);
+    void doorTouch(engine::Vec2 p);
+    void chooseDoor(int i);
+    void roomChosen();
+    void closePhotoPopup(bool tapped);
+    bool savePartyPicture(const std::string& file);
+
+public:
     // ======== end of lights off, gifts, eating, photo and share ========
 
 protected:

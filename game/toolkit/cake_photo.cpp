@@ -13,7 +13,7 @@ std::string cakePhotoPath(const std::string& fileName) {
     return engine::FileUtils::getInstance().getWritablePath() + fileName;
 }
 
-bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName) {
+bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName, bool withAlpha) {
     // A sprite made later from this path must decode the new file, not an older capture.
     engine::TextureCache::getInstance().removeAllTextures();
 
@@ -29,7 +29,7 @@ bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::stri
         if (n) canvas->drawNode(*n);
     canvas->end();
 
-    const bool saved = canvas->saveToFile(cakePhotoPath(fileName), true);
+    const bool saved = canvas->saveToFile(cakePhotoPath(fileName), withAlpha);
     if (running) running->setScaleY(scaleY);
     return saved;
 }

@@ -32,8 +32,9 @@ std::string cakePhotoPath(const std::string& fileName);
 /// from that path decodes the new file; draws with the running scene's vertical scale at 1
 /// and gives it back afterwards. The file is replaced atomically: a failed write leaves the
 /// earlier picture whole. Returns false when the save failed (the trace and --verbose say
-/// so); the scene goes on either way.
-bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName);
+/// so); the scene goes on either way. `withAlpha` false saves colour only (RGB), as the
+/// party's photos are.
+bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName, bool withAlpha = true);
 
 /// A sprite of the saved picture, or an empty sprite (0 × 0, draws nothing) when the file is
 /// missing or unreadable.
