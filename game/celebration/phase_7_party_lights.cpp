@@ -31,6 +31,8 @@ constexpr Vec2 kBoxOnTable{93, 158};
 constexpr Vec2 kGiftInBox{70, 100};
 constexpr Vec2 kGiftOnTable{100, 158};
 constexpr float kFlyAway = 1500;
+// Above the big table (z 1), or the gift left on it would stand hidden behind it.
+constexpr int kTableGiftZ = 2;
 
 // Moments after finish_light, for the scene as a whole.
 constexpr phase_7::PartyCue kFinishLightCues[] = {
@@ -108,7 +110,8 @@ void phase_7::finish_light() {
     for (int i = 1; i <= 5; ++i) {
         const std::string file = "gift_" + std::to_string(i) + ".png";
         boxGifts[i] = addSprite(giftBox, file.c_str(), "boxGift" + std::to_string(i), kGiftInBox, 0, 0);
-        tableGifts[i] = addSprite(this, file.c_str(), "tableGift" + std::to_string(i), designAt(kGiftOnTable), 0, 0);
+        tableGifts[i] = addSprite(this, file.c_str(), "tableGift" + std::to_string(i), designAt(kGiftOnTable), 0,
+                                  kTableGiftZ);
     }
     boxGifts[chosenGift]->setScale(0.5f);
     const Size box = giftBox->getContentSize();

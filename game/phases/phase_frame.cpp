@@ -60,8 +60,11 @@ std::string joinLines(const char* const keys[3]) {
 }
 
 engine::LabelPtr makeCaption(const std::string& text) {
-    return engine::Label::createWithSystemFont(text, kPopupFont, kPopupFontSize, {}, engine::TextHAlignment::LEFT,
-                                               engine::TextVAlignment::TOP);
+    auto label = engine::Label::createWithSystemFont(text, kPopupFont, kPopupFontSize, {}, engine::TextHAlignment::LEFT,
+                                                     engine::TextVAlignment::TOP);
+    // Light letters stay readable on a light board.
+    if (label) label->enableOutline({90, 50, 30, 255}, 3);
+    return label;
 }
 
 /// The members of a spawn, leaving out a sound that could not be made.
