@@ -10,11 +10,11 @@
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/celebration/phase_7.h"
+#include "game/phases/node_table.h"
 #include "game/toolkit/cake_photo.h"
 #include "game/toolkit/item_panel_rows.h"
 #include "game/toolkit/particle_setup.h"
 #include "game/toolkit/sound.h"
-#include "game/toolkit/transition_round_fade.h"
 
 using namespace engine;
 using cakeparty::designScale;
@@ -23,17 +23,15 @@ namespace {
 
 using V = Cake_ExtraToppings;
 
-struct PictureRow {
-    const char* name;
-    const char* picture;
-    float x, y;
-    int z;
-    Sprite* V::*member;
-};
+using cakeparty::NodeRow;
 
-constexpr PictureRow kCakeRows[] = {
-    {"cakeShadow", "ph5_cakeshadow.png", 413, 324, 0, &V::cakeShadow},
-    {"cakeStand", "ph5_cakestand.png", 403, 460, 0, &V::cakeStand},
+constexpr NodeRow<V> kStandRows[] = {
+    {.name = "cakeShadow", .file = "ph5_cakeshadow.png", .x = 413, .y = 324, .sprite = &V::cakeShadow},
+    {.name = "cakeStand", .file = "ph5_cakestand.png", .x = 403, .y = 460, .sprite = &V::cakeStand},
+};
+// After the cake picture; the bar spans the window (its centre is 0.5 W on the portrait canvas).
+constexpr NodeRow<V> kBarRows[] = {
+    {.name = "categoryBar", .file = "ph6_downpanel.png", .z = 2, .x = 384, .y = 90, .sprite = &V::categoryBar},
 };
 
 constexpr Vec2 kCategoryButtonAt[V::kCategories] = {{129, 80}, {295, 85}, {464, 87}, {626, 85}};
@@ -45,7 +43,6 @@ constexpr const char* kDragVoices[2] = {"Make it more colorful.mp3", "Make it mo
 /// Toppings are tested item by item, each item in this category order (3 has 13 items).
 constexpr int kToppingTestOrder[V::kCategories] = {3, 1, 2, 4};
 
-constexpr float kRoundFadeSeconds = 1.5f;
 constexpr float kSwingSeconds = 0.5f;
 
 Vec2 at(float x, float y) {
@@ -71,27 +68,14 @@ void Cake_ExtraToppings::beforeBackground() {
 bool Cake_ExtraToppings::buildScene() {
     const auto ds = designScale();
     const auto win = Director::getInstance()->getWinSize();
-    for (const auto& row : kCakeRows) {
-        auto s = Sprite::create(row.picture);
-        s->setPosition(at(row.x, row.y));
-        s->setScale(ds.x, ds.y);
-        s->setName(row.name);
-        addChild(s, row.z);
-        this->*row.member = s.get();
-    }
+    cakeparty::buildNodes(*this, kStandRows);
     auto cake = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);
     cake->setPosition(0.5f * win.width, 0.5f * win.height);
     cake->setScale(ds.x, ds.y);
     cake->setName("cakePicture");
     addChild(cake, 0);
     cakePicture = cake.get();
-
-    auto bar = Sprite::create("ph6_downpanel.png");
-    bar->setPosition(0.5f * win.width, 90 * ds.y);
-    bar->setScale(ds.x, ds.y);
-    bar->setName("categoryBar");
-    addChild(bar, 2);
-    categoryBar = bar.get();
+    cakeparty::buildNodes(*this, kBarRows);
     for (int c = 1; c <= kCategories; ++c) {
         auto s = Sprite::create("ph6_downitem" + std::to_string(c) + ".png");
         s->setPosition(at(kCategoryButtonAt[c - 1].x, kCategoryButtonAt[c - 1].y));
@@ -102,7 +86,7 @@ bool Cake_ExtraToppings::buildScene() {
     }
     panel.build(this, cakeparty::kExtraToppingsPanel, background, particles);
     panel.headerButtons = {nextButton, resetButton, homeButton};
-    return true;
+    return cakeparty::allBuilt(*this, kStandRows) && cakeparty::allBuilt(*this, kBarRows);
 }
 
 // --- Touch -----------------------------------------------------------------------------
@@ -186,13 +170,8 @@ void Cake_ExtraToppings::sceneTouchEnded(Vec2) { panel.endDrag(); }
 // --- Leaving ----------------------------------------------------------------------------
 
 void Cake_ExtraToppings::leaveByNext() {
-    if (!nextSceneFactory) return;  // nothing follows yet
-    DisableKeyBack();
-    DisableTouch();
-    TapSound();
-    runPulse(nextButton, layout().nextPulse, 0.3f);
-    Capture_Cake_Photo();
-    scheduleOnce([this](float) { Scene_Replace(); }, 0.6f, "Scene_Replace");
+    if (!nextSceneFactory) return;  // nothing follows
+    leaveAfterCapture([this] { Capture_Cake_Photo(); }, [this] { Scene_Replace(); });
 }
 
 void Cake_ExtraToppings::Capture_Cake_Photo() {
@@ -202,12 +181,7 @@ void Cake_ExtraToppings::Capture_Cake_Photo() {
     cakeparty::Capture_Cake_Photo(nodes, cakeparty::kCakePhotoFile);
 }
 
-void Cake_ExtraToppings::Scene_Replace() {
-    auto following = nextSceneFactory ? nextSceneFactory() : nullptr;
-    if (!following) return;
-    auto fade = TransitionRoundFade::create(kRoundFadeSeconds, following);
-    Director::getInstance()->replaceScene(fade ? ScenePtr(fade) : following);
-}
+void Cake_ExtraToppings::Scene_Replace() { replaceByRoundFade(nextSceneFactory ? nextSceneFactory() : nullptr); }
 
 void Cake_ExtraToppings::resetPhase() {
     DisableTouch();

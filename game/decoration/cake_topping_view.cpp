@@ -11,13 +11,13 @@
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/decoration/cake_extra_toppings.h"
+#include "game/phases/node_table.h"
 #include "game/toolkit/cake_photo.h"
 #include "game/toolkit/item_panel_rows.h"
 #include "game/toolkit/my_effect.h"
 #include "game/toolkit/particle_setup.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/sound_action.h"
-#include "game/toolkit/transition_round_fade.h"
 
 using namespace engine;
 using cakeparty::designScale;
@@ -26,18 +26,21 @@ namespace {
 
 using V = Cake_Topping_View;
 
-/// A picture of the cake, in design points, scale DS, z 0.
-struct CakeRow {
-    const char* name;
-    const char* picture;
-    float x, y;
-    Sprite* V::*member;
-};
+using cakeparty::NodeRow;
+using cakeparty::RowAt;
 
-constexpr CakeRow kCakeRows[] = {
-    {"cakeShadow", "ph5_cakeshadow.png", 413, 324, &V::cakeShadow},
-    {"cakeStand", "ph5_cakestand.png", 403, 460, &V::cakeStand},
-    {"displayCake", "ph5_displaycake.png", 402, 526, &V::displayCake},
+constexpr NodeRow<V> kCakeRows[] = {
+    {.name = "cakeShadow", .file = "ph5_cakeshadow.png", .x = 413, .y = 324, .sprite = &V::cakeShadow},
+    {.name = "cakeStand", .file = "ph5_cakestand.png", .x = 403, .y = 460, .sprite = &V::cakeStand},
+    {.name = "displayCake", .file = "ph5_displaycake.png", .x = 402, .y = 526, .sprite = &V::displayCake},
+};
+// After the frosted top: the bag waits above the screen, its anchor on the nozzle tip; the
+// probe is a speck of a panel picture whose box is the nozzle's hit area.
+constexpr NodeRow<V> kToolRows[] = {
+    {.name = "pipingBag", .file = "ph5_for-crea.png", .z = 20, .x = 397, .y = 2000, .anchor = {0.12f, 0.15f},
+     .sprite = &V::pipingBag},
+    {.name = "probe", .file = "ph5_panelitem1.png", .z = -51, .at = RowAt::Parked,
+     .scale = {.kx = 0.015f, .ky = 0.015f}, .sprite = &V::probe},
 };
 
 /// Where the frosted top sits for each cake shape (index which_cake − 1; others use the last).
@@ -57,11 +60,9 @@ constexpr Color3B kColourTable[V::kColours] = {
 };
 
 constexpr Vec2 kBagRest{255, 702};
-constexpr Vec2 kBagOffscreen{397, 2000};
 constexpr Vec2 kBagDrop{397, 1500};
 constexpr float kChoiceFlyIn = 1500;
 constexpr float kSelectionTallOffset = 3.6f;
-constexpr float kRoundFadeSeconds = 1.5f;
 
 Vec2 at(float x, float y) {
     const auto ds = designScale();
@@ -91,14 +92,7 @@ void Cake_Topping_View::beforeBackground() {
 
 bool Cake_Topping_View::buildScene() {
     const auto ds = designScale();
-    for (const auto& row : kCakeRows) {
-        auto s = Sprite::create(row.picture);
-        s->setPosition(at(row.x, row.y));
-        s->setScale(ds.x, ds.y);
-        s->setName(row.name);
-        addChild(s, 0);
-        this->*row.member = s.get();
-    }
+    cakeparty::buildNodes(*this, kCakeRows);
     char top[64];
     std::snprintf(top, sizeof top, "p4_frosting_%d_%d.png", which_cake, P3_4WhichItemSelected);
     auto frosted = Sprite::create(top);
@@ -108,25 +102,10 @@ bool Cake_Topping_View::buildScene() {
     frosted->setName("frostedTop");
     addChild(frosted, 0);
     frostedTop = frosted.get();
-
-    auto bag = Sprite::create("ph5_for-crea.png");
-    bag->setAnchorPoint({0.12f, 0.15f});  // the nozzle tip
-    bag->setPosition(at(kBagOffscreen.x, kBagOffscreen.y));
-    bag->setScale(ds.x, ds.y);
-    bag->setName("pipingBag");
-    addChild(bag, 20);
-    pipingBag = bag.get();
-
-    auto nozzle = Sprite::create("ph5_panelitem1.png");
-    nozzle->setPosition(100000, 100000);
-    nozzle->setScale(0.015f * ds.x, 0.015f * ds.y);
-    nozzle->setName("probe");
-    addChild(nozzle, -51);
-    probe = nozzle.get();
-
+    cakeparty::buildNodes(*this, kToolRows);
     colourPanel.build(this, cakeparty::kIcingPanel, background);
     Cake_Topping_Selection();
-    return true;
+    return cakeparty::allBuilt(*this, kCakeRows) && cakeparty::allBuilt(*this, kToolRows);
 }
 
 // --- The icing choice ----------------------------------------------------------------
@@ -237,12 +216,7 @@ bool Cake_Topping_View::backKeyAllowed() const { return !selectionLayer || selec
 // --- Leaving ---------------------------------------------------------------------------
 
 void Cake_Topping_View::leaveByNext() {
-    DisableKeyBack();
-    DisableTouch();
-    TapSound();
-    runPulse(nextButton, layout().nextPulse, 0.3f);
-    Capture_Cake_Photo();
-    scheduleOnce([this](float) { Scene_Replace(); }, 0.6f, "Scene_Replace");
+    leaveAfterCapture([this] { Capture_Cake_Photo(); }, [this] { Scene_Replace(); });
 }
 
 void Cake_Topping_View::Capture_Cake_Photo() {
@@ -251,12 +225,7 @@ void Cake_Topping_View::Capture_Cake_Photo() {
     cakeparty::Capture_Cake_Photo(nodes, cakeparty::kCakePhotoFile);
 }
 
-void Cake_Topping_View::Scene_Replace() {
-    auto following = nextSceneFactory ? nextSceneFactory() : nullptr;
-    if (!following) return;
-    auto fade = TransitionRoundFade::create(kRoundFadeSeconds, following);
-    Director::getInstance()->replaceScene(fade ? ScenePtr(fade) : following);
-}
+void Cake_Topping_View::Scene_Replace() { replaceByRoundFade(nextSceneFactory ? nextSceneFactory() : nullptr); }
 
 ScenePtr Cake_Topping_View::createResetScene() { return createScene(); }
 

@@ -45,6 +45,8 @@ constexpr float kTallBackgroundScaleY = 1.3f;
 constexpr float kTallLayerScaleY = 0.8f;
 constexpr float kTallShift = 100;
 constexpr float kRoundFadeSeconds = 1.5f;
+/// From the next tap with a saved picture to the scene change.
+constexpr float kLeaveDelay = 0.6f;
 
 bool busy(const engine::Node* n) { return n && n->getNumberOfRunningActions() > 0; }
 
@@ -438,10 +440,23 @@ void PhaseFrame::resetPhase() {
     if (auto again = createResetScene()) engine::Director::getInstance()->replaceScene(again);
 }
 
-void PhaseFrame::leaveForHome() {
-    auto home = MainScreen::createScene();
-    auto fade = TransitionRoundFade::create(kRoundFadeSeconds, home);
-    engine::Director::getInstance()->replaceScene(fade ? engine::ScenePtr(fade) : home);
+void PhaseFrame::leaveForHome() { replaceByRoundFade(MainScreen::createScene()); }
+
+void PhaseFrame::replaceByRoundFade(const engine::ScenePtr& next) {
+    if (!next) return;
+    auto fade = TransitionRoundFade::create(kRoundFadeSeconds, next);
+    engine::Director::getInstance()->replaceScene(fade ? engine::ScenePtr(fade) : next);
+}
+
+void PhaseFrame::leaveAfterCapture(const std::function<void()>& capture, std::function<void()> replace) {
+    DisableKeyBack();
+    DisableTouch();
+    TapSound();
+    runPulse(nextButton, layout().nextPulse, kButtonPulseSeconds);
+    if (capture) capture();
+    scheduleOnce([replace = std::move(replace)](float) {
+        if (replace) replace();
+    }, kLeaveDelay, "Scene_Replace");
 }
 
 }  // namespace cakeparty

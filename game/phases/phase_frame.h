@@ -17,6 +17,7 @@
 #include "game/app/scene_factory.h"
 
 #include <initializer_list>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -141,6 +142,12 @@ protected:
     virtual engine::ScenePtr createResetScene() { return nullptr; }
     /// Yes to the home question; default: a new main screen through a 1.5 s round fade.
     virtual void leaveForHome();
+    /// Replaces the running scene by `next` through the game's 1.5 s round fade (at once when
+    /// the transition cannot be made; nothing when `next` is null).
+    static void replaceByRoundFade(const engine::ScenePtr& next);
+    /// Leaving with a saved picture: listeners off, tap sound, next-button pulse, `capture`
+    /// at once, and 0.6 s later `replace` (the scene's Scene_Replace).
+    void leaveAfterCapture(const std::function<void()>& capture, std::function<void()> replace);
     /// Extra conditions for a header button (default: none).
     virtual bool headerButtonAllowed(HeaderButton) const { return true; }
     /// The node whose running actions make the reset button ignore taps (default: the button).

@@ -36,6 +36,16 @@ protected:
         return scene->getChildren().empty() ? nullptr : dynamic_cast<T*>(scene->getChildren().front().get());
     }
 
+    /// Runs a scene holding one plain layer, kept in `scene` and `layer`.
+    void runBareLayer() {
+        scene = engine::Scene::create();
+        layer = engine::Layer::create();
+        scene->addChild(layer);
+        run(scene);
+    }
+    engine::ScenePtr scene;
+    std::shared_ptr<engine::Layer> layer;
+
     /// World point of a point in `layer`'s own space.
     static engine::Vec2 world(const engine::Node* layer, engine::Vec2 local) { return layer->convertToWorldSpace(local); }
     /// World point of a node's position (its centre for centred sprites).

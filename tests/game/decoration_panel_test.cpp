@@ -16,10 +16,7 @@ class PanelTest : public DecorationTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DecorationTest::SetUp());
-        scene = engine::Scene::create();
-        layer = engine::Layer::create();
-        scene->addChild(layer);
-        run(scene);
+        runBareLayer();
     }
     void build(const cakeparty::ItemPanelDef& def) {
         lock = engine::Sprite::create();
@@ -40,8 +37,6 @@ protected:
         return out;
     }
 
-    engine::ScenePtr scene;
-    std::shared_ptr<engine::Layer> layer;
     engine::SpritePtr lock;
     ItemPanel panel;
 };

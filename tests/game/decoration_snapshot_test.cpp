@@ -17,10 +17,7 @@ class SnapshotTest : public DecorationTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DecorationTest::SetUp());
-        scene = engine::Scene::create();
-        layer = engine::Layer::create();
-        scene->addChild(layer);
-        run(scene);
+        runBareLayer();
     }
     void TearDown() override {
         engine::simulateCrashBeforeRename(false);
@@ -36,8 +33,6 @@ protected:
         return s.get();
     }
 
-    engine::ScenePtr scene;
-    std::shared_ptr<engine::Layer> layer;
 };
 
 TEST_F(SnapshotTest, ReaderShowsTheNewestCaptureOfTheSameFile) {
