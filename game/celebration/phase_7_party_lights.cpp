@@ -143,7 +143,10 @@ void phase_7::end_sfx_candal() {
 void phase_7::fireworksAway() {
     const Vec2 up{0, kFlyAway * designScale().y};
     for (int k = 1; k <= placedCandleCount; ++k) {
-        if (Node* f = candleFireworks[k]) f->setPosition(f->getPosition() + up);
+        if (ParticleSystem* f = candleFireworks[k]) {
+            f->setPosition(f->getPosition() + up);
+            f->stopSystem();  // out of sight for good: no use drawing sparks nobody sees
+        }
         if (Node* f = fireworkSprites[k]) f->setPosition(f->getPosition() + up);
     }
 }
