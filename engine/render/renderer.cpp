@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/layer.h"
 #include "engine/render/affine_blit.h"
@@ -183,6 +184,39 @@ bool opaque(cairo_surface_t* s) {
     return true;
 }
 
+// `s` cut to the box of its non-transparent pixels (takes over `s`); the result's device offset
+// puts that box where it was. A wholly transparent copy keeps one pixel.
+cairo_surface_t* cropToInk(cairo_surface_t* s) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const cairo_format_t format = cairo_image_surface_get_format(s);
+    const int bytes = format == CAIRO_FORMAT_A8 ? 1 : 4;
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto inked = [&](int x, int y) {
+        const unsigned char* p = data + size_t(y) * stride + size_t(x) * bytes;
+        return bytes == 1 ? p[0] != 0 : (reinterpret_cast<const uint32_t*>(p)[0] >> 24) != 0;
+    };
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inked(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+    if (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) return s;
+    cairo_surface_t* out = cairo_image_surface_create(format, x1 - x0 + 1, y1 - y0 + 1);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return s;
+    }
+    unsigned char* o = cairo_image_surface_get_data(out);
+    const int ostride = cairo_image_surface_get_stride(out);
+    for (int y = y0; y <= y1; ++y)
+        std::memcpy(o + size_t(y - y0) * ostride, data + size_t(y) * stride + size_t(x0) * bytes, size_t(x1 - x0 + 1) * bytes);
+    cairo_surface_mark_dirty(out);
+    cairo_surface_set_device_offset(out, -x0, -y0);
+    cairo_surface_destroy(s);
+    return out;
+}
+
 // Sub-pixel places closer than this draw the same: cairo's bilinear weights have 7 bits.
 constexpr float kPlaceSteps = 128;
 
@@ -264,6 +298,81 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     cairo_set_source_surface(cr, copy, ix0, iy0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, ix0, iy0, ix1 - ix0, iy1 - iy0);
+    if (opacity == 255) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, opacity / 255.0);
+    }
+    cairo_restore(cr);
+}
+
+void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
+                         BlendFunc blend) {
+    if (tex.surface() == target() || opacity == 0 || tex.width() <= 0 || tex.height() <= 0) return;
+    const Color3B q = quantisedTint(tint);
+    cairo_surface_t* surface = tex.tinted(q);
+    if (!surface) return;
+    const float tw = float(tex.width()), th = float(tex.height());
+    const AffineTransform pictureToNode{1, 0, 0, -1, 0, th};
+    AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+    if (std::fabs(m.tx) > 1e7f || std::fabs(m.ty) > 1e7f) return;  // parked far away: nothing to see
+
+    // The copy is made for the place's fraction only; the whole pixels are where it is blitted.
+    constexpr float kStampSteps = 2;
+    // Rounded to the nearest step; a fraction that rounds up to a whole pixel is that pixel.
+    const float sx = std::round(m.tx * kStampSteps), sy = std::round(m.ty * kStampSteps);
+    const float wx = std::floor(sx / kStampSteps), wy = std::floor(sy / kStampSteps);
+    const int qx = int(sx - wx * kStampSteps), qy = int(sy - wy * kStampSteps);
+    m.tx = float(qx) / kStampSteps;
+    m.ty = float(qy) / kStampSteps;
+    float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+    for (const Vec2 c : {Vec2{0, 0}, Vec2{tw, 0}, Vec2{0, th}, Vec2{tw, th}}) {
+        const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
+        bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
+    }
+    const int ox = int(std::floor(bx0)) - 1, oy = int(std::floor(by0)) - 1;
+    const int w = int(std::ceil(bx1)) + 1 - ox, h = int(std::ceil(by1)) + 1 - oy;
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
+    const double px = double(wx) + ox, py = double(wy) + oy;
+    if (px >= pixelWidth() || py >= pixelHeight() || px + w <= 0 || py + h <= 0) return;  // outside the target
+
+    // Erasing reads only the source's alpha: those copies keep just that, a quarter the memory.
+    const cairo_operator_t op = toCairoOperator(blend);
+    const bool alphaOnly = op == CAIRO_OPERATOR_DEST_OUT;
+    std::string key = alphaOnly ? "stamp-a" : "stamp";
+    for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
+    appendKey(key, q);
+    for (const float v : {m.a, m.b, m.c, m.d}) appendKey(key, v);
+    for (const int v : {qx, qy}) appendKey(key, v);
+    SurfaceCache& cache = stampCache();
+    cairo_surface_t* copy = cache.find(key);
+    if (!copy) {
+        copy = cairo_image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            return;
+        }
+        cairo_t* cr = cairo_create(copy);
+        paintThrough(cr, surface, 0, 0, tw, th, true, AffineTransform::translation(-float(ox), -float(oy)).after(m), 255,
+                     CAIRO_OPERATOR_OVER);
+        cairo_destroy(cr);
+        cairo_surface_flush(copy);
+        copy = cache.put(key, tex.id(), cropToInk(copy), false);
+    }
+    // The copy holds only its inked part; its device offset says where that lies.
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(copy, &dx, &dy);
+    const int cw = cairo_image_surface_get_width(copy), ch = cairo_image_surface_get_height(copy);
+    cairo_t* cr = context();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, copy, px, py);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, px - dx, py - dy, cw, ch);
     if (opacity == 255) {
         cairo_fill(cr);
     } else {

@@ -47,6 +47,12 @@ public:
     /// multiplies its RGB.
     void drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity = 255,
                      Color3B tint = {}, BlendFunc blend = BlendFunc::normal());
+    /// The whole of `tex` drawn like drawTexture, but as a stamp: the turned and scaled copy is
+    /// kept for its turn, scale and place to half a pixel, then blitted at the whole-pixel
+    /// place, so a picture repeated along a path is resampled once per turn (places within
+    /// a quarter pixel of the exact one).
+    void drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity = 255, Color3B tint = {},
+                   BlendFunc blend = BlendFunc::normal());
     /// Same with a raw ARGB32 surface, untinted.
     void drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                      BlendFunc blend);

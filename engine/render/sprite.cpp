@@ -56,6 +56,11 @@ void Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     // The content box may differ from the frame (a resized sprite): stretch the frame over it.
     const Size fs = frame_.rect.size;
     if (fs.width != s.width || fs.height != s.height) m = m.after(AffineTransform::scaling(s.width / fs.width, s.height / fs.height));
+    const Rect whole{0, 0, float(frame_.texture->width()), float(frame_.texture->height())};
+    if (stamp_ && frame_.rect == whole) {
+        r.drawStamp(*frame_.texture, m, getOpacity(), getColor(), blend_);
+        return;
+    }
     r.drawTexture(*frame_.texture, frame_.rect, m, getOpacity(), getColor(), blend_);
 }
 

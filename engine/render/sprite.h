@@ -50,6 +50,12 @@ public:
     void setBlendFunc(BlendFunc f) { blend_ = f; }
     BlendFunc getBlendFunc() const { return blend_; }
 
+    /// A stamp is drawn many times at ever new places (a brush along a stroke): its turned and
+    /// scaled copies are kept by turn, scale and half-pixel place, so each further draw is a
+    /// blit. Off by default.
+    void setStamp(bool stamp) { stamp_ = stamp; }
+    bool isStamp() const { return stamp_; }
+
     /// True when there is nothing to show.
     bool empty() const { return frame_.empty(); }
 
@@ -62,6 +68,7 @@ private:
     SpriteFrame frame_;
     bool flippedX_ = false, flippedY_ = false;
     BlendFunc blend_ = BlendFunc::normal();
+    bool stamp_ = false;
 };
 
 }  // namespace engine

@@ -54,4 +54,10 @@ SurfaceCache& transformedCache() {
     return *cache;
 }
 
+SurfaceCache& stampCache() {
+    // A brush turned every whole degree at each half-pixel place fits.
+    static SurfaceCache* cache = new SurfaceCache(4096, size_t(32) << 20);
+    return *cache;
+}
+
 }  // namespace engine

@@ -60,5 +60,7 @@ void appendKey(std::string& key, const T& v) {
 SurfaceCache& pieceCache();
 /// The store of pictures prepared in frame pixels (64 copies, 64 MB).
 SurfaceCache& transformedCache();
+/// The store of stamps' turned copies, by turn and half-pixel place (4096 copies, 32 MB).
+SurfaceCache& stampCache();
 
 }  // namespace engine

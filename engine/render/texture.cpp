@@ -79,6 +79,7 @@ Texture::Texture(cairo_surface_t* surface) : surface_(surface), id_(++nextTextur
 Texture::~Texture() {
     pieceCache().forgetOwner(id_);
     transformedCache().forgetOwner(id_);
+    stampCache().forgetOwner(id_);
     cairo_surface_destroy(surface_);
 }
 

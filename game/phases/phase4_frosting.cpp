@@ -106,7 +106,10 @@ Color3B phase3_phase4::paletteColour(int i) { return kPalette[(i >= 1 && i <= kC
 void phase3_phase4::buildFrostingNodes() {
     const auto ds = designScale();
     cakeparty::buildNodes(*this, kFrostingNodes);
-    if (eraseBrush) eraseBrush->setBlendFunc(BlendFunc::erase());
+    if (eraseBrush) {
+        eraseBrush->setBlendFunc(BlendFunc::erase());
+        eraseBrush->setStamp(true);  // a dab every pixel of every stroke
+    }
     Choose_icing();
 
     auto canvas = RenderTexture::create(int(std::lround(768 * ds.x)), int(std::lround(1024 * ds.y)));

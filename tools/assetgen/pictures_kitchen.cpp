@@ -339,8 +339,18 @@ void cake(const Job& j) {
         paint(cr, darker(P::sponge, 0.15), 5);
         return;
     }
-    if (j.has("plain") || j.has("display")) {
-        cakeBody(cr, 8, h * 0.1, w - 16, h * 0.85, j.has("plain") ? lighter(P::sponge, 0.3) : P::white);
+    if (j.has("plain")) {
+        // Seen from above: the wide top the frosting covers, over a short band of sponge.
+        ellipse(cr, w / 2, h * 0.9, w / 2 - 8, h * 0.08);
+        paint(cr, darker(P::sponge, 0.1), 5);
+        cairo_rectangle(cr, 8, h * 0.47, w - 16, h * 0.43);
+        paint(cr, P::sponge, 0);
+        ellipse(cr, w / 2, h * 0.47, w / 2 - 8, h * 0.44);
+        paint(cr, lighter(P::sponge, 0.3), 5);
+        return;
+    }
+    if (j.has("display")) {
+        cakeBody(cr, 8, h * 0.1, w - 16, h * 0.85, P::white);
         return;
     }
     if (j.has("small")) {
