@@ -94,21 +94,29 @@ int main(int argc, char** argv) {
         failures.push_back(e.name + " (line " + std::to_string(e.line) + "): " + why);
     };
 
+    auto make = [&](const Entry& e) {
+        std::string err;
+        bool ok = false;
+        try {
+            ok = generate(e, out, &err);
+        } catch (const std::exception& x) {
+            err = x.what();
+        }
+        if (!ok) failed(e, err.empty() ? "failed" : err);
+    };
+    // Voices first, alone: the speech synthesizer's output depends on rand(), which other
+    // libraries call from other threads; the same manifest must always give the same bytes.
+    std::vector<const Entry*> rest;
+    for (const auto& e : entries) {
+        if (e.kind == "voice") make(e);
+        else rest.push_back(&e);
+    }
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < entries.size();) {
-            std::string err;
-            bool ok = false;
-            try {
-                ok = generate(entries[i], out, &err);
-            } catch (const std::exception& x) {
-                err = x.what();
-            }
-            if (!ok) failed(entries[i], err.empty() ? "failed" : err);
-        }
+        for (size_t i; (i = next.fetch_add(1)) < rest.size();) make(*rest[i]);
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::min<size_t>(jobs, entries.size()); ++t) pool.emplace_back(worker);
+    for (unsigned t = 0; t < std::min<size_t>(jobs, rest.size()); ++t) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
 
 #ifdef ASSETGEN_HAVE_GENERATORS

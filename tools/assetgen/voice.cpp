@@ -1,8 +1,10 @@
 // Voice-overs: espeak-ng speaks the words into memory, LAME encodes them.
-// espeak-ng keeps global state, so every use of it holds one lock.
+// espeak-ng keeps global state, so every use of it holds one lock; it also draws on rand(),
+// which the drawing libraries share, so the pack makes its voices before any other file.
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -49,19 +51,20 @@ bool writeVoice(const Entry& e, const std::string& outDir, std::string* err) {
         std::lock_guard<std::mutex> lock(espeakMutex);
         if (espeakRate == 0) {
             espeakRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, 0);
-            if (espeakRate > 0) {
-                espeak_SetSynthCallback(collect);
-                // A young, bright voice: a female variant, raised pitch, a little slower.
-                if (espeak_SetVoiceByName("en-us+f4") != EE_OK) espeak_SetVoiceByName("en");
-                espeak_SetParameter(espeakRATE, 150, 0);
-                espeak_SetParameter(espeakPITCH, 80, 0);
-                espeak_SetParameter(espeakRANGE, 70, 0);
-            } else {
-                espeakRate = -1;
-            }
+            if (espeakRate > 0) espeak_SetSynthCallback(collect);
+            else espeakRate = -1;
         }
         rate = espeakRate;
         if (rate > 0) {
+            // espeak-ng carries some state from one utterance to the next, so the pack speaks
+            // its voices in manifest order (see main.cpp) and sets the voice afresh each time.
+            // A young, bright voice: a female variant, raised pitch, a little slower.
+            if (espeak_SetVoiceByName("en-us+f4") != EE_OK) espeak_SetVoiceByName("en");
+            espeak_SetParameter(espeakRATE, 150, 0);
+            espeak_SetParameter(espeakPITCH, 80, 0);
+            espeak_SetParameter(espeakRANGE, 70, 0);
+            // It also draws on the C library's rand().
+            std::srand(1);
             espeak_ERROR r = espeak_Synth(words.c_str(), words.size() + 1, 0, POS_CHARACTER, 0,
                                           espeakCHARS_UTF8, nullptr, &cap);
             if (r == EE_OK) espeak_Synchronize();
