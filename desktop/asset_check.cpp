@@ -1,5 +1,7 @@
 #include "desktop/asset_check.h"
 
+#include "desktop/asset_geometry.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +126,7 @@ int checkAssets(const std::string& dir, const std::string&) {
             error(e.name, "missing");
             continue;
         }
+        checkGeometry(e, dir, [&](const std::string& fault) { error(e.name, fault); });
         const std::string ext = extensionOf(e.name);
         for (const std::string& fault : faultsInside(e, ext, path)) error(e.name, fault);
         if (ext == ".mp3" || ext == ".wav" || ext == ".ogg") continue;

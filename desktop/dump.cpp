@@ -4,6 +4,7 @@
 
 #include "desktop/trace.h"
 #include "engine/core/director.h"
+#include "engine/fx/skeleton/skeleton_node.h"
 
 namespace cakeparty {
 namespace {
@@ -13,7 +14,10 @@ double r3(double v) { return std::round(v * 1000.0) / 1000.0; }
 void walk(const engine::Node& node, int parent, nlohmann::json& out) {
     const int index = int(out.size());
     const engine::Size cs = node.getContentSize();
-    const engine::Rect box = node.getNodeToWorldTransform().apply(engine::Rect(0, 0, cs.width, cs.height));
+    engine::Rect local(0, 0, cs.width, cs.height);
+    // A skeleton has no content size: its box is what it draws in its current pose.
+    if (const auto* skeleton = dynamic_cast<const engine::SkeletonNode*>(&node)) local = skeleton->getPoseBounds();
+    const engine::Rect box = node.getNodeToWorldTransform().apply(local);
     const bool empty = node.getScaleX() == 0 || node.getScaleY() == 0;
     const std::string tex = node.textureName();
     out.push_back({{"name", node.getName()},

@@ -186,4 +186,22 @@ TEST_F(SkeletonNodeTest, PagesNamedOutsideTheAtlasFolderAreNotOpened) {
         EXPECT_EQ(opaque, 0) << page;
         EXPECT_FALSE(TextureCache::getInstance().getTextureForKey((dir / "girl.png").string())) << page;
     }
+
+TEST_F(SkeletonNodeTest, PoseBoundsFollowThePoseAndLeaveOutHiddenSlots) {
+    auto node = girl();
+    // Setup pose: the body spans x -20..20, y -5..5; the hand 22..38 beside it.
+    EXPECT_EQ(node->getPoseBounds(), Rect(-20, -5, 58, 10));
+
+    // Half way through "jump" the root has risen 25 (the body's top to 30) and the arm,
+    // turned -30 degrees, dips the smaller hand below the body.
+    node->setAnimation(0, "jump", false);
+    node->update(0.25f);
+    const Rect raised = node->getPoseBounds();
+    EXPECT_NEAR(raised.getMaxY(), 30, 1e-3);
+    EXPECT_NEAR(raised.getMinY(), 25 - 0.5 * 8 - 0.866 * 3, 1e-2);
+
+    node->findSlot("body")->setColor(1, 1, 1, 0);
+    node->findSlot("hand")->setColor(1, 1, 1, 0);
+    EXPECT_EQ(node->getPoseBounds(), Rect());
+    EXPECT_EQ(SkeletonNode::createWithFile(path("bad.json"), path("girl.atlas"))->getPoseBounds(), Rect());
 }

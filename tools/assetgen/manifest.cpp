@@ -60,6 +60,17 @@ std::vector<Entry> parseManifest(const std::string& text, std::string* error) {
         ++lineNo;
         std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '-') {
+            Statement st;
+            std::string why = "a statement needs a file row above it";
+            if (out.empty() || !parseStatement(trim(line.substr(1)), &st, &why)) {
+                fail(error, lineNo, why);
+                return {};
+            }
+            st.line = lineNo;
+            out.back().geometry.push_back(std::move(st));
+            continue;
+        }
         std::vector<std::string> f;
         std::string cell;
         std::istringstream cells(line);

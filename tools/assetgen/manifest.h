@@ -4,9 +4,13 @@
 // Row format: `name | kind | WxH | look | constraint`, pipe-separated.
 // '#' starts a comment, blank lines are skipped, fields are trimmed.
 // WxH is "-" for files that are not pictures; constraint may be empty.
+// A line starting with '-' under a row is a geometry statement about that file
+// (manifest_statements.h; the forms are listed at the top of assets/manifest).
 
 #include <string>
 #include <vector>
+
+#include "tools/assetgen/manifest_statements.h"
 
 namespace assetgen {
 
@@ -16,6 +20,7 @@ struct Entry {
     int width = 0, height = 0;   ///< size in pixels (0 × 0 for non-pictures)
     std::string look, constraint;///< what to draw or say; the geometry the size serves (may be empty)
     int line = 0;                ///< 1-based line in the manifest file
+    std::vector<Statement> geometry{};  ///< the '-' lines under the row, in order
 };
 
 /// Parses manifest text; on a bad row returns {} and sets *error to "line N: why".

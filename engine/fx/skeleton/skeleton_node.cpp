@@ -143,6 +143,34 @@ void SkeletonNode::update(float dt) {
     skeleton_->updateWorldTransform();
 }
 
+AffineTransform SkeletonNode::attachmentToNode(size_t slot, const AttachmentData& att) const {
+    // The attachment box (0, 0, width, height) centred at (x, y) on the bone, turned and scaled.
+    const float rad = att.rotation * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
+    const AffineTransform onBone{cs * att.scaleX, sn * att.scaleX, -sn * att.scaleY, cs * att.scaleY, att.x, att.y};
+    const AffineTransform centred{1, 0, 0, 1, -att.width / 2, -att.height / 2};
+    const int bone = skeleton_->getSlots()[slot].getData().bone;
+    return skeleton_->getBones()[static_cast<size_t>(bone)].getWorldTransform().after(onBone).after(centred);
+}
+
+Rect SkeletonNode::getPoseBounds() const {
+    if (!skeleton_) return {};
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const auto& slots = skeleton_->getSlots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const AttachmentData* att = skeleton_->getAttachment(i);
+        if (!att || att->type != AttachmentType::Region || !regions_.count(att)) continue;
+        if (slots[i].getColor().a * att->color.a <= 0) continue;
+        const Rect b = attachmentToNode(i, *att).apply(Rect(0, 0, att->width, att->height));
+        x0 = any ? std::min(x0, b.getMinX()) : b.getMinX();
+        y0 = any ? std::min(y0, b.getMinY()) : b.getMinY();
+        x1 = any ? std::max(x1, b.getMaxX()) : b.getMaxX();
+        y1 = any ? std::max(y1, b.getMaxY()) : b.getMaxY();
+        any = true;
+    }
+    return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
 void SkeletonNode::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (!skeleton_) return;
     const Color3B nodeColor = getColor();
@@ -166,19 +194,12 @@ void SkeletonNode::draw(Renderer& r, const AffineTransform& nodeToWorld) {
                            toByte(nodeColor.g / 255.f * sc.g * att->color.g),
                            toByte(nodeColor.b / 255.f * sc.b * att->color.b)};
 
-        // Attachment box centred at (x, y) on the bone, turned and scaled; the packed picture
-        // covers the part of it its whitespace offsets say.
+        // The packed picture covers the part of the attachment box its whitespace offsets say.
         const float ow = region.originalWidth > 0 ? float(region.originalWidth) : float(region.width);
         const float oh = region.originalHeight > 0 ? float(region.originalHeight) : float(region.height);
         const float kx = att->width / ow, ky = att->height / oh;
-        const float rad = att->rotation * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
-        const AffineTransform onBone{cs * att->scaleX, sn * att->scaleX, -sn * att->scaleY, cs * att->scaleY, att->x,
-                                     att->y};
-        const AffineTransform inBox{kx, 0, 0, ky, -att->width / 2 + region.offsetX * kx,
-                                    -att->height / 2 + region.offsetY * ky};
-        const Bone& bone = skeleton_->getBones()[static_cast<size_t>(slot.getData().bone)];
-        const AffineTransform m =
-            nodeToWorld.after(bone.getWorldTransform()).after(onBone).after(inBox).after(unturn(region));
+        const AffineTransform inBox{kx, 0, 0, ky, region.offsetX * kx, region.offsetY * ky};
+        const AffineTransform m = nodeToWorld.after(attachmentToNode(i, *att)).after(inBox).after(unturn(region));
         const Rect src = region.rotated() ? Rect(float(region.x), float(region.y), float(region.height), float(region.width))
                                           : Rect(float(region.x), float(region.y), float(region.width), float(region.height));
         const BlendFunc blend =

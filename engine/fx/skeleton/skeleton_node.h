@@ -61,6 +61,10 @@ public:
     Bone* findBone(const std::string& name);
     /// Shows the named skin (falling back to "default"); false when unknown.
     bool setSkin(const std::string& name);
+    /// The box, in the node's own space, of what it draws in its current pose: every region
+    /// attachment with a region and a visible colour. Empty (0 × 0 at the origin) when
+    /// nothing is drawn, so a tester can find the figure where it stands.
+    Rect getPoseBounds() const;
 
     // --- Animations --------------------------------------------------------
     /// SkeletonAnimation names in file order.
@@ -79,6 +83,8 @@ public:
     const char* typeName() const override { return "SkeletonNode"; }
 
 private:
+    /// Attachment box -> the node's space, for the region attachment shown in slot i.
+    AffineTransform attachmentToNode(size_t slot, const AttachmentData& att) const;
     bool load(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
     std::shared_ptr<const SkeletonData> data_;
