@@ -14,11 +14,16 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
     std::ofstream(pack / "MS_bg.png") << "not a picture";
     std::ofstream(pack / "MS_boy.json") << R"({"skeleton":{},"bones":[{"name":"root"}],"animations":{"Idle":{}}})";
     std::ofstream(pack / "flour.plist") << "<plist><dict><key>maxParticles";
+    // Pictures and figures that no longer fit their places: a shade too small for the window,
+    // a girl too short to be seen above the batter table.
+    fs::copy_file(pack / "MS_home.png", pack / "PopUp_Bg.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "MS_Girl1.json", pack / "Girl1.json", fs::copy_options::overwrite_existing);
     const auto broken = runProgram(CAKEPARTY_EXE, {"--check-assets", pack.string()}, dir_ / "err.txt");
     EXPECT_EQ(broken.status, 1);
     const std::string& report = broken.out;
     for (const char* line : {"Splash.png: error: missing", "MS_bg.png: error:", "MS_boy.json: error: has no animation \"Laugh\"",
-                             "flour.plist: error:"})
+                             "flour.plist: error:", "PopUp_Bg.png: error: line ", "short of the 768 x 1024 window",
+                             "Girl1.json: error: line ", "points show above y 469"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 

@@ -22,7 +22,7 @@ const std::unordered_map<std::string, kit::Routine>& routines() {
 }
 
 kit::Job makeJob(const Entry& e, cairo_t* cr) {
-    kit::Job j{cr, double(e.width), double(e.height), {}, seriesNumber(e.name), e.name, {}};
+    kit::Job j{cr, double(e.width), double(e.height), {}, seriesNumber(e.name), e.name, {}, &e};
     std::string head = e.look, tail;
     if (auto colon = e.look.find(':'); colon != std::string::npos) {
         head = e.look.substr(0, colon);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/assetgen/manifest.h"
 #include "tools/assetgen/palette.h"
 
 namespace assetgen::kit {
@@ -20,6 +21,7 @@ struct Job {
     std::vector<std::string> words;  ///< look words before ':' (words[0] is the routine)
     int n = 0;                       ///< series number of the file (0 if none)
     std::string name, caption;       ///< file name; description after ':'
+    const Entry* entry = nullptr;    ///< the manifest row, with its geometry statements
     bool has(const std::string& word) const;
     /// The k-th number among the look words (0-based), or fallback.
     int num(int k, int fallback) const;

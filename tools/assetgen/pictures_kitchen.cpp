@@ -87,24 +87,27 @@ void spoon(const Job& j) {
 }
 
 void flourbag(const Job& j) {
+    // The bag stands at the window's left edge: its left side keeps a wide margin.
     cairo_t* cr = j.cr;
-    cairo_move_to(cr, j.w * 0.15, j.h * 0.15);
-    cairo_line_to(cr, j.w * 0.85, j.h * 0.15);
-    cairo_line_to(cr, j.w * 0.92, j.h * 0.95);
-    cairo_line_to(cr, j.w * 0.08, j.h * 0.95);
+    cairo_move_to(cr, j.w * 0.24, j.h * 0.15);
+    cairo_line_to(cr, j.w * 0.84, j.h * 0.15);
+    cairo_line_to(cr, j.w * 0.9, j.h * 0.95);
+    cairo_line_to(cr, j.w * 0.18, j.h * 0.95);
     cairo_close_path(cr);
     paint(cr, P::rgb(240, 225, 200), 6);
-    ellipse(cr, j.w / 2, j.h * 0.15, j.w * 0.35, j.h * 0.08);
+    ellipse(cr, j.w * 0.54, j.h * 0.15, j.w * 0.3, j.h * 0.08);
     paint(cr, P::white, 4);
-    text(cr, "FLOUR", j.w / 2, j.h * 0.6, j.h * 0.14, P::blue, j.w * 0.7, false);
+    text(cr, "FLOUR", j.w * 0.54, j.h * 0.6, j.h * 0.14, P::blue, j.w * 0.6, false);
 }
 
 void milkjug(const Job& j) {
     cairo_t* cr = j.cr;
     cairo_save(cr);
     if (j.has("pour")) {
+        // Tipped, the carton's corners would reach past the picture: it is drawn smaller.
         cairo_translate(cr, j.w / 2, j.h / 2);
         cairo_rotate(cr, 0.8);
+        cairo_scale(cr, 0.72, 0.72);
         cairo_translate(cr, -j.w / 2, -j.h / 2);
     }
     cairo_move_to(cr, j.w * 0.2, j.h * 0.15);
@@ -226,19 +229,36 @@ void butter(const Job& j) {
 
 void pan(const Job& j) {
     cairo_t* cr = j.cr;
+    // Seen from above and in front: a rim (outer and inner ellipse) over a side wall. The
+    // front picture, centred on the pan and as wide, is the near half of the rim alone, so
+    // the batter shows inside the pan between the two.
+    const double rimX = j.w / 2, outerRx = j.w / 2 - 6, innerRx = outerRx - 18, outerRy = 62, innerRy = 50;
     if (j.has("front")) {
-        cairo_move_to(cr, 6, 6);
-        cairo_curve_to(cr, j.w * 0.3, j.h * 0.6, j.w * 0.7, j.h * 0.6, j.w - 6, 6);
-        cairo_line_to(cr, j.w - 6, j.h * 0.5);
-        cairo_curve_to(cr, j.w * 0.7, j.h - 6, j.w * 0.3, j.h - 6, 6, j.h * 0.5);
+        const double top = (240 - j.h) / 2;  // the front picture's top edge in the pan's picture
+        const double outerY = 104 - top, innerY = 98 - top;
+        cairo_save(cr);
+        cairo_translate(cr, rimX, outerY);
+        cairo_scale(cr, outerRx, outerRy);
+        cairo_arc(cr, 0, 0, 1, 0, M_PI);
+        cairo_restore(cr);
+        cairo_save(cr);
+        cairo_translate(cr, rimX, innerY);
+        cairo_scale(cr, innerRx, innerRy);
+        cairo_arc_negative(cr, 0, 0, 1, M_PI, 0);
+        cairo_restore(cr);
         cairo_close_path(cr);
         paint(cr, P::steel, 4);
         return;
     }
-    ellipse(cr, j.w / 2, j.h * 0.55, j.w / 2 - 6, j.h * 0.4);
+    cairo_move_to(cr, rimX - outerRx, 104);
+    cairo_curve_to(cr, rimX - outerRx + 6, 200, rimX - outerRx + 30, 226, rimX, 230);
+    cairo_curve_to(cr, rimX + outerRx - 30, 226, rimX + outerRx - 6, 200, rimX + outerRx, 104);
+    cairo_close_path(cr);
+    paint(cr, darker(P::steel, 0.1), 6);
+    ellipse(cr, rimX, 104, outerRx, outerRy);
     paint(cr, P::steel, 6);
-    ellipse(cr, j.w / 2, j.h * 0.5, j.w * 0.4, j.h * 0.28);
-    paint(cr, darker(P::steel, 0.2), 3);
+    ellipse(cr, rimX, 98, innerRx, innerRy);
+    paint(cr, darker(P::steel, 0.25), 3);
 }
 
 void tin(const Job& j) {
@@ -360,13 +380,16 @@ void cake(const Job& j) {
         paint(cr, P::ink, 0);
         return;
     }
-    // tiered birthday cake with a candle
+    // tiered birthday cake with an unlit candle (the scene's one flame is its glow sprite)
     cakeBody(cr, w * 0.08, h * 0.55, w * 0.84, h * 0.42, P::pink);
     cakeBody(cr, w * 0.22, h * 0.3, w * 0.56, h * 0.32, P::white);
-    roundRect(cr, w * 0.47, h * 0.08, w * 0.06, h * 0.22, 4);
+    roundRect(cr, w * 0.47, h * 0.1, w * 0.06, h * 0.2, 4);
     paint(cr, P::blue, 3);
-    ellipse(cr, w / 2, h * 0.05, w * 0.03, h * 0.04);
-    paint(cr, P::orange, 0);
+    cairo_set_line_width(cr, 3);
+    colour(cr, P::ink);
+    cairo_move_to(cr, w / 2, h * 0.1);
+    cairo_line_to(cr, w / 2, h * 0.06);
+    cairo_stroke(cr);
 }
 
 void cream(const Job& j) {

@@ -8,6 +8,9 @@ namespace assetgen::kit {
 namespace P = palette;
 namespace {
 
+// The popup board: deep enough that white text on it reads well.
+constexpr Rgb kBerry = palette::rgb(118, 42, 104);
+
 void bunting(cairo_t* cr, double w, double y, int flags) {
     cairo_set_line_width(cr, 3);
     colour(cr, P::ink);
@@ -88,7 +91,14 @@ void background(const Job& j) {
     }
     if (j.has("splash")) text(cr, "Cake Party", w / 2, h * 0.3, w * 0.13, P::pink, w * 0.9);
     if (j.has("ready")) {
-        roundRect(cr, w * 0.12, h * 0.22, w * 0.76, h * 0.26, 30);
+        // The question's board stands where the manifest says its text must fit.
+        Box b{w * 0.06, h * 0.18, w * 0.94, h * 0.38};
+        for (const Statement& s : j.entry ? j.entry->geometry : std::vector<Statement>{})
+            if (s.claim == Claim::TextFits && !s.insideDrawing) {
+                b = s.box;
+                break;
+            }
+        roundRect(cr, b.x0, h - b.y1, b.x1 - b.x0, b.y1 - b.y0, 30);
         paint(cr, P::cream, 10);
     }
     if (j.has("room")) {
@@ -241,7 +251,14 @@ void button(const Job& j) {
           : what == "share" ? P::blue : what == "camera" ? P::teal : what == "music" ? P::pink
           : what == "speaker" || what == "speakeroff" ? P::yellow : what == "room" ? P::red : P::yellow;
     double m = 4;
-    if (what == "ok" || what == "eatagain") {
+    if (what == "ok") {
+        // The caption sits 35 up from the bottom edge: the face is centred there.
+        const double face = 2 * (35 - m);
+        roundRect(cr, m, j.h - 35 - face / 2, j.w - 2 * m, face, face * 0.45);
+        paintGradient(cr, j.h - 35 - face / 2, j.h - m, lighter(c, 0.3), c, 5);
+        return;
+    }
+    if (what == "eatagain") {
         roundRect(cr, m, m, j.w - 2 * m, j.h - 2 * m, j.h * 0.4);
         paintGradient(cr, m, j.h - m, lighter(c, 0.3), c, 5);
         if (what == "eatagain") text(cr, "Eat again!", j.w / 2, j.h / 2, j.h * 0.32, P::red, j.w * 0.85);
@@ -249,10 +266,26 @@ void button(const Job& j) {
     }
     double cx = j.w / 2, cy = j.h / 2, r = std::min(j.w, j.h) / 2 - m;
     if (what == "play") {
-        ellipse(cr, cx, cy + 8, j.w / 2 - m, j.h / 2 - m - 8);
+        if (j.has("candle")) {
+            // A candle on the cake, under the scene's glow (21 above the button's old top edge,
+            // 7 right of its centre); the cake itself fills the lower 240 pixels.
+            const double wick = 31, x = j.w / 2 + 7;
+            roundRect(cr, x - 8, wick + 4, 16, 62, 4);
+            paint(cr, P::blue, 3);
+            cairo_set_line_width(cr, 3);
+            colour(cr, P::ink);
+            cairo_move_to(cr, x, wick + 4);
+            cairo_line_to(cr, x, wick);
+            cairo_stroke(cr);
+            cairo_translate(cr, 0, j.h - 240);
+            cy = 120;
+            r = std::min(j.w, 240.0) / 2 - m;
+        }
+        const double h = j.has("candle") ? 240 : j.h;
+        ellipse(cr, cx, cy + 8, j.w / 2 - m, h / 2 - m - 8);
         paint(cr, darker(P::pink, 0.2), 5);
-        ellipse(cr, cx, cy - 4, j.w / 2 - m - 8, j.h / 2 - m - 16);
-        paintGradient(cr, 0, j.h, lighter(P::pink, 0.4), P::pink, 4);
+        ellipse(cr, cx, cy - 4, j.w / 2 - m - 8, h / 2 - m - 16);
+        paintGradient(cr, 0, h, lighter(P::pink, 0.4), P::pink, 4);
         cairo_arc(cr, cx, cy, r * 0.55, 0, 2 * M_PI);
         paint(cr, P::green, 5);
         icon(cr, "play", cx + r * 0.05, cy, r * 0.55);
@@ -269,21 +302,34 @@ void button(const Job& j) {
 }
 
 void board(const Job& j) {
+    // A dark board carries white text; the light one dark text.
+    const bool dark = j.has("dark");
     double m = 8;
     roundRect(j.cr, m, m, j.w - 2 * m, j.h - 2 * m, 36);
-    paint(j.cr, P::cream, 10);
+    paint(j.cr, dark ? kBerry : P::cream, 10);
     roundRect(j.cr, m + 22, m + 22, j.w - 2 * m - 44, j.h - 2 * m - 44, 24);
-    cairo_set_line_width(j.cr, 4);
-    colour(j.cr, P::pink, 0.7);
+    cairo_set_line_width(j.cr, dark ? 6 : 4);
+    colour(j.cr, dark ? lighter(P::pink, 0.3) : P::pink, 0.7);
     cairo_stroke(j.cr);
 }
 
 void title(const Job& j) {
     if (j.has("board")) {
-        roundRect(j.cr, 10, 20, j.w - 20, j.h - 40, 40);
-        paintGradient(j.cr, 20, j.h - 20, lighter(P::wood, 0.2), P::wood, 8);
+        // A sign hanging on two ropes; the title sits on the board in its lower part.
+        const double top = j.h * 0.27, bottom = j.h - 6;
+        cairo_set_line_width(j.cr, 6);
+        colour(j.cr, darker(P::wood, 0.3));
         for (int i = 0; i < 2; ++i) {
-            cairo_arc(j.cr, 40 + i * (j.w - 80), j.h / 2, 10, 0, 2 * M_PI);
+            cairo_move_to(j.cr, j.w / 2 + (i ? 40 : -40), 8);
+            cairo_line_to(j.cr, 60 + i * (j.w - 120), top + 10);
+        }
+        cairo_stroke(j.cr);
+        cairo_arc(j.cr, j.w / 2, 10, 8, 0, 2 * M_PI);
+        paint(j.cr, P::steel, 3);
+        roundRect(j.cr, 10, top, j.w - 20, bottom - top, 40);
+        paintGradient(j.cr, top, bottom, lighter(P::wood, 0.2), P::wood, 8);
+        for (int i = 0; i < 2; ++i) {
+            cairo_arc(j.cr, 60 + i * (j.w - 120), top + 22, 9, 0, 2 * M_PI);
             paint(j.cr, P::steel, 3);
         }
         return;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -507,6 +508,27 @@ json skeletonJson(const std::string& stem, const std::vector<Region>& rs) {
     return j;
 }
 
+// Grows the whole figure k times: bones, attachments and the moves of its animations.
+void scaleFigure(json& j, double k) {
+    auto times = [k](json& o, const char* key) {
+        if (o.contains(key)) o[key] = o[key].get<double>() * k;
+    };
+    for (const char* key : {"x", "y", "width", "height"}) times(j["skeleton"], key);
+    for (json& b : j["bones"])
+        for (const char* key : {"x", "y", "length"}) times(b, key);
+    for (json& skin : j["skins"])
+        for (auto& [slot, atts] : skin["attachments"].items())
+            for (auto& [name, a] : atts.items()) {
+                times(a, "x"), times(a, "y");
+                a["scaleX"] = k, a["scaleY"] = k;  // the page keeps its pixels
+            }
+    for (auto& [name, anim] : j["animations"].items())
+        if (anim.contains("bones"))
+            for (auto& [bone, tls] : anim["bones"].items())
+                if (tls.contains("translate"))
+                    for (json& key : tls["translate"]) times(key, "x"), times(key, "y");
+}
+
 std::string stemOf(const std::string& name) {
     std::string s = name;
     if (auto slash = s.find_last_of('/'); slash != std::string::npos) s.erase(0, slash + 1);
@@ -526,7 +548,15 @@ const std::vector<std::string>& skeletonAnimationNames() {
     return names;
 }
 
-SkeletonFiles makeSkeleton(const std::string& name) {
+double figureHeight(const Entry& e) {
+    const std::string head = e.look.substr(0, e.look.find(':'));
+    const size_t at = head.find(" tall ");
+    if (at == std::string::npos) return kFigureHeight;
+    const double h = std::atof(head.c_str() + at + 6);
+    return h >= 100 && h <= 4000 ? h : kFigureHeight;
+}
+
+SkeletonFiles makeSkeleton(const std::string& name, double height) {
     SkeletonFiles f;
     const std::string stem = stemOf(name);
     std::vector<Region> rs = regions();
@@ -534,13 +564,15 @@ SkeletonFiles makeSkeleton(const std::string& name) {
     f.png = drawPage(rs, lookFor(stem));
     if (f.png.empty()) return f;
     f.atlas = atlasText(stem + ".png", rs);
-    f.json = skeletonJson(stem, rs).dump(1, '\t');
+    json j = skeletonJson(stem, rs);
+    if (height != kFigureHeight) scaleFigure(j, height / kFigureHeight);
+    f.json = j.dump(1, '\t');
     f.ok = true;
     return f;
 }
 
 bool writeSkeleton(const Entry& e, const std::string& outDir, std::string* err) {
-    const SkeletonFiles f = makeSkeleton(e.name);
+    const SkeletonFiles f = makeSkeleton(e.name, figureHeight(e));
     if (!f.ok) return fail(err, e.name + ": could not build the skeleton");
     std::string dir = e.name;
     const auto slash = dir.find_last_of('/');

@@ -21,7 +21,14 @@ struct SkeletonFiles {
     std::string json, atlas, png;
 };
 
-/// Builds the figure for a skeleton name ("Girl2.json", "MS_boy.json"; the stem picks the look).
-SkeletonFiles makeSkeleton(const std::string& name);
+/// Height of a figure in skeleton units, feet at the origin, unless its look says otherwise.
+inline constexpr double kFigureHeight = 470;
+
+/// Builds the figure for a skeleton name ("Girl2.json", "MS_boy.json"; the stem picks the look),
+/// `height` units tall from its feet (the origin) to the top of its head.
+SkeletonFiles makeSkeleton(const std::string& name, double height = kFigureHeight);
+
+/// The height a skeleton row's look asks for ("child figure tall 700: ..."), else kFigureHeight.
+double figureHeight(const Entry& e);
 
 }  // namespace assetgen
