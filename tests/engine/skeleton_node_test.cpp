@@ -186,6 +186,7 @@ TEST_F(SkeletonNodeTest, PagesNamedOutsideTheAtlasFolderAreNotOpened) {
         EXPECT_EQ(opaque, 0) << page;
         EXPECT_FALSE(TextureCache::getInstance().getTextureForKey((dir / "girl.png").string())) << page;
     }
+}
 
 TEST_F(SkeletonNodeTest, PoseBoundsFollowThePoseAndLeaveOutHiddenSlots) {
     auto node = girl();
