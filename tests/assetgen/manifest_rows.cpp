@@ -97,9 +97,9 @@ TEST(ManifestPack, SizesAndLooksAreFilledIn) {
         if (r.kind == "voice") {
             EXPECT_EQ(r.look.find(".mp3"), std::string::npos) << r.name;
         }
-        if (r.look.rfind("background", 0) == 0) {
-            EXPECT_EQ(r.width, 768) << r.name;
-            EXPECT_EQ(r.height, 1024) << r.name;
+        if (r.look.rfind("background", 0) == 0) {  // at least the portrait canvas; the splash is wider
+            EXPECT_GE(r.width, 768) << r.name;
+            EXPECT_GE(r.height, 1024) << r.name;
         }
     }
 }

@@ -34,7 +34,7 @@ TEST_F(RunnerTest, InspectPrintsWhatTheEngineReadsAndFailsOnACorruptFile) {
         int status;
     };
     std::ofstream(dir_ / "broken.png") << "\x89PNG\r\n garbage";
-    for (const Case& c : {Case{std::string(CAKEPARTY_ASSETS) + "/Splash.png", "picture", 0},
+    for (const Case& c : {Case{std::string(CAKEPARTY_ASSETS) + "/MS_bg.png", "picture", 0},
                           Case{std::string(CAKEPARTY_ASSETS) + "/Girl1.json", "skeleton", 0},
                           Case{std::string(CAKEPARTY_ASSETS) + "/Girl1.atlas", "atlas", 0},
                           Case{std::string(CAKEPARTY_ASSETS) + "/fire.plist", "particles", 0},
