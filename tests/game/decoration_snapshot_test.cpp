@@ -98,11 +98,14 @@ TEST_F(SnapshotTest, FailedSaveKeepsTheEarlierPictureWholeAndIsReported) {
     EXPECT_EQ(pixel(img, 100, 100).r, 255);
 }
 
-TEST_F(SnapshotTest, MissingPictureIsAnEmptySprite) {
-    auto s = cakeparty::loadCakePhoto("no_such_picture.png");
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->getContentSize().width, 0);
-    EXPECT_TRUE(s->getBoundingBox().size.width == 0);
+TEST_F(SnapshotTest, MissingOrBrokenPictureIsAnEmptySprite) {
+    testsupport::writeText(dir_ / cakeparty::kCakePhotoFile, "\x89PNG\r\n\x1a\n cut short");
+    for (const char* file : {"no_such_picture.png", cakeparty::kCakePhotoFile}) {
+        auto s = cakeparty::loadCakePhoto(file);
+        ASSERT_TRUE(s) << file;
+        EXPECT_EQ(s->getContentSize().width, 0) << file;
+        EXPECT_EQ(s->getBoundingBox().size.width, 0) << file;
+    }
 }
 
 }  // namespace
