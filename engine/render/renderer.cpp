@@ -217,6 +217,23 @@ cairo_surface_t* cropToInk(cairo_surface_t* s) {
     return out;
 }
 
+// Paints `copy`, its origin at (x, y) target pixels unscaled, over the target rectangle `r`.
+void blitCopy(cairo_t* cr, cairo_surface_t* copy, double x, double y, Rect r, cairo_operator_t op, uint8_t opacity) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, copy, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    if (opacity == 255) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, opacity / 255.0);
+    }
+    cairo_restore(cr);
+}
+
 // Sub-pixel places closer than this draw the same: cairo's bilinear weights have 7 bits.
 constexpr float kPlaceSteps = 128;
 
@@ -289,22 +306,10 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         solid = opaque(copy);
         cache.put(key, owner, copy, solid);
     }
-    cairo_t* cr = context();
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
     // An opaque copy drawn over at full strength simply replaces what is under it.
     const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solid;
-    cairo_set_operator(cr, replaces ? CAIRO_OPERATOR_SOURCE : op);
-    cairo_set_source_surface(cr, copy, ix0, iy0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, ix0, iy0, ix1 - ix0, iy1 - iy0);
-    if (opacity == 255) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, opacity / 255.0);
-    }
-    cairo_restore(cr);
+    blitCopy(context(), copy, ix0, iy0, {float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)},
+             replaces ? CAIRO_OPERATOR_SOURCE : op, opacity);
 }
 
 void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
@@ -366,20 +371,7 @@ void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld,
     double dx = 0, dy = 0;
     cairo_surface_get_device_offset(copy, &dx, &dy);
     const int cw = cairo_image_surface_get_width(copy), ch = cairo_image_surface_get_height(copy);
-    cairo_t* cr = context();
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_operator(cr, op);
-    cairo_set_source_surface(cr, copy, px, py);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, px - dx, py - dy, cw, ch);
-    if (opacity == 255) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, opacity / 255.0);
-    }
-    cairo_restore(cr);
+    blitCopy(context(), copy, px, py, {float(px - dx), float(py - dy), float(cw), float(ch)}, op, opacity);
 }
 
 void Renderer::fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity,

@@ -62,18 +62,7 @@ constexpr Vec2 kProbeGrip{-150, 180};
 constexpr float kCutSoundSeconds = 0.58f;
 constexpr float kKnifeVoiceSeconds = 3;
 
-float tallOffset() { return kT * static_cast<float>(I5_Width); }
-
-/// A design point on the cake's level: (x, y − T) in window pixels.
-Vec2 onCake(float x, float y) {
-    const auto ds = designScale();
-    return {x * ds.x, y * ds.y + tallOffset()};
-}
 Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
-Vec2 designOffset(Vec2 d) {
-    const auto ds = designScale();
-    return {d.x * ds.x, d.y * ds.y};
-}
 
 Sprite* addSprite(Node& parent, const char* file, const std::string& name, int z, Vec2 at, Vec2 scale) {
     auto sprite = Sprite::create(file);
@@ -91,6 +80,16 @@ bool busy(const Node* n) { return n->getNumberOfRunningActions() > 0; }
 std::function<ScenePtr()> phase3_phase4::nextSceneFactory = &Cake_Topping_View::createScene;
 
 phase3_phase4::phase3_phase4() : PhaseFrame(cakeparty::PhaseId::phase3_phase4) {}
+
+Vec2 phase3_phase4::onCake(float x, float y) {
+    const auto ds = designScale();
+    return {x * ds.x, y * ds.y + kT * static_cast<float>(I5_Width)};
+}
+
+Vec2 phase3_phase4::designOffset(Vec2 d) {
+    const auto ds = designScale();
+    return {d.x * ds.x, d.y * ds.y};
+}
 
 ScenePtr phase3_phase4::createScene() { return cakeparty::makeScene<phase3_phase4>(); }
 

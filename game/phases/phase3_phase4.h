@@ -110,6 +110,11 @@ public:
     /// The colour strip: backing, arrows and the fifteen swatches (category 1).
     cakeparty::ItemPanel colourPanel;
 
+    /// A design point on the cake's level: (x, y) design points, y lowered by 2.6 × I5_Width px.
+    static engine::Vec2 onCake(float x, float y);
+    /// A design offset in window pixels.
+    static engine::Vec2 designOffset(engine::Vec2 d);
+
     /// Palette colour i (1 to 15) of the frosting.
     static engine::Color3B paletteColour(int i);
 

@@ -81,16 +81,7 @@ constexpr float kCoverArmSeconds = 4;
 constexpr float kCreamSoundSeconds = 0.73f;
 constexpr unsigned kNextPulses = 10000;
 
-float tallOffset() { return kT * static_cast<float>(I5_Width); }
-Vec2 onCake(float x, float y) {
-    const auto ds = designScale();
-    return {x * ds.x, y * ds.y + tallOffset()};
-}
 Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
-Vec2 designOffset(Vec2 d) {
-    const auto ds = designScale();
-    return {d.x * ds.x, d.y * ds.y};
-}
 Vec2 blobParked() { return designAt(kBlobOnCake.x, kBlobOnCake.y) + Vec2{500, 1500}; }
 
 bool busy(const Node* n) { return n->getNumberOfRunningActions() > 0; }
