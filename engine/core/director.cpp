@@ -34,6 +34,7 @@ void Director::pushScene(const ScenePtr& scene) {
     if (scene) requests_.push_back({Req::Push, scene});
 }
 void Director::popScene() { requests_.push_back({Req::Pop, nullptr}); }
+void Director::dropCoveredScenes() { requests_.push_back({Req::DropCovered, nullptr}); }
 
 void Director::finishTransition(TransitionScene* t) {
     if (!t) return;
@@ -169,6 +170,16 @@ void Director::apply(const Request& r) {
             under->setSubtreePaused(false);
             notify(SceneChange::Op::Pop, under);
             becameRunning(under.get());
+            return;
+        }
+        case Req::DropCovered: {
+            while (stack_.size() > 1) {
+                ScenePtr covered = stack_.front();
+                stack_.erase(stack_.begin());
+                // A transition still showing the covered scene lets it go itself.
+                auto* t = dynamic_cast<TransitionScene*>(stack_.back().get());
+                if (!t || t->getOutScene() != covered.get()) discard(covered);
+            }
             return;
         }
         case Req::Finish: {

@@ -43,6 +43,9 @@ public:
     void pushScene(const ScenePtr& scene);
     /// Discards the top scene and resumes the one under it.
     void popScene();
+    /// Discards every scene covered by the top one, keeping the top (after the requests
+    /// before it, so a replace then this leaves the new scene alone on the stack).
+    void dropCoveredScenes();
     /// The scene being shown (a transition while one runs), or null.
     Scene* getRunningScene() const;
     /// Scenes on the stack.
@@ -103,7 +106,7 @@ public:
 
 private:
     Director() = default;
-    enum class Req { Run, Replace, Push, Pop, Finish };
+    enum class Req { Run, Replace, Push, Pop, DropCovered, Finish };
     struct Request {
         Req kind;
         ScenePtr scene;

@@ -209,6 +209,12 @@ void phase_8::leaveByNext() {
     endPart();
 }
 
+void phase_8::leaveForHome() {
+    PhaseFrame::leaveForHome();
+    // The party scene waits underneath; a new game must not keep it alive for ever.
+    Director::getInstance()->dropCoveredScenes();
+}
+
 void phase_8::endPart() {
     ++which_phase_part;
     DisableTouch();

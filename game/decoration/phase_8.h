@@ -76,6 +76,7 @@ protected:
     bool headerButtonsFirst() const override { return true; }
     bool touchBeforePopup(engine::Vec2 world) override;
     void leaveByNext() override;
+    void leaveForHome() override;
     bool sceneTouchBegan(engine::Vec2 world) override;
     void sceneTouchMoved(engine::Vec2 world) override;
     void sceneTouchEnded(engine::Vec2 world) override;

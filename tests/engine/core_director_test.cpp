@@ -132,6 +132,24 @@ TEST_F(DirectorTest, PushAndPopReportTheSceneThatComesIn) {
     EXPECT_EQ(director().getRunningScene(), nullptr);
 }
 
+TEST_F(DirectorTest, ReplacingTheTopAndDroppingTheCoveredLeavesOneScene) {
+    auto base = Scene::create();
+    auto top = Scene::create();
+    auto fresh = Scene::create();
+    director().runWithScene(base);
+    director().pushScene(top);
+    step(0);
+    director().replaceScene(fresh);
+    director().dropCoveredScenes();
+    step(0);
+    EXPECT_EQ(director().getSceneCount(), 1u);
+    EXPECT_EQ(director().getRunningScene(), fresh.get());
+    EXPECT_FALSE(base->isRunning()) << "the covered scene has left for good";
+    director().dropCoveredScenes();  // nothing covered: nothing happens
+    step(0);
+    EXPECT_EQ(director().getRunningScene(), fresh.get());
+}
+
 TEST_F(DirectorTest, ResetDropsEverythingAndRestoresDefaults) {
     director().setDesignResolutionSize(1024, 768);
     director().setFrameSize({1920, 1080});

@@ -152,5 +152,21 @@ TEST_F(RoomTest, TheThirdPartPopsBackToTheParty) {
     EXPECT_EQ(director().getSceneCount(), 1u);
 }
 
+TEST_F(RoomTest, GoingHomeLeavesNoPartyUnderneath) {
+    which_phase_part = 2;
+    is_door_open = false;
+    run(engine::Scene::create());  // stands in for the party underneath
+    director().pushScene(cakeparty::makeScene<phase_8>());
+    step();
+    auto* r = room(2.6f);
+    ASSERT_NE(r, nullptr);
+    tap(centre(r->homeButton));
+    advance(1.0f);
+    tap(centre(r->yesButton));
+    advance(2.0f);
+    EXPECT_EQ(director().getSceneCount(), 1u);
+    EXPECT_STREQ(director().getRunningScene()->getChildren().front()->typeName(), "MainScreen");
+}
+
 }  // namespace
 }  // namespace decorationtest
