@@ -8,6 +8,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/fx/particles/particle_system.h"
+#include "engine/fx/skeleton/skeleton_node.h"
 #include "engine/render/image.h"
 #include "engine/render/label.h"
 #include "engine/render/render_texture.h"
@@ -118,6 +119,30 @@ TEST_F(FeastTest, LightsOffAndGiftsFollowTheirTimeline) {
     EXPECT_TRUE(std::any_of(plays.begin(), plays.end(), [](const AudioCall& c) {
         return c.file == "Girl1_Clap.mp3" && c.loop;
     }));
+}
+
+TEST_F(FeastTest, EachGirlClapsThenCheersForEverAndGirlOneClapsAloud) {
+    // What each girl shows on her gesture track, with repeats folded.
+    std::vector<std::string> shown[phase_7::kGirls + 1];
+    for (int f = 0; f < frames(40); ++f) {
+        step();
+        for (int g = 1; g <= phase_7::kGirls; ++g) {
+            const TrackEntry* e = party_->girls[g]->getCurrent(1);
+            const std::string name = e && e->animation ? e->animation->name : "";
+            if (!name.empty() && (shown[g].empty() || shown[g].back() != name)) shown[g].push_back(name);
+        }
+    }
+    for (int g = 1; g <= phase_7::kGirls; ++g) {
+        ASSERT_GE(shown[g].size(), 3u) << "girl " << g;
+        for (size_t i = 0; i < shown[g].size(); ++i) {
+            const bool clap = shown[g][i] == "Clap" || shown[g][i] == "Clap_EB";
+            EXPECT_EQ(clap, i % 2 == 0) << "girl " << g << " gesture " << i << ": " << shown[g][i];
+        }
+    }
+    const auto plays = callsOf(AudioCall::Kind::Effect);
+    EXPECT_EQ(std::count_if(plays.begin(), plays.end(),
+                            [](const AudioCall& c) { return c.file == "Girl1_Clap.mp3" && c.loop; }),
+              1);
 }
 
 TEST_F(FeastTest, OneTapTakesTheFourStackedDotsAndTapsBesideTheCakeStillCount) {

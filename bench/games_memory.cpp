@@ -1,0 +1,100 @@
+// Memory over many games in one process: the walkthrough's game (main screen to home) played
+// once, twice and ten times over by the headless program; peak resident memory of each run,
+// and how much the ten games add.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef CAKEPARTY_EXE
+#define CAKEPARTY_EXE "cakeparty"
+#endif
+#ifndef CAKEPARTY_WALKTHROUGH
+#define CAKEPARTY_WALKTHROUGH "assets/walkthrough.script"
+#endif
+
+extern char** environ;
+
+namespace {
+
+// One game of the walkthrough runs from the play button to the yes that goes home; the next
+// game's play button comes this much later.
+constexpr double kGameStart = 10.5, kGameEnd = 196.5, kGamePeriod = 192.5;
+
+// The walkthrough's launch and `games` copies of its first game, without shots or dumps.
+std::string gamesScript(int games) {
+    std::ifstream in(CAKEPARTY_WALKTHROUGH);
+    std::vector<std::pair<double, std::string>> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (l.empty() || l[0] == '#') continue;
+        std::istringstream s(l);
+        double t;
+        std::string verb, rest;
+        s >> t >> verb;
+        std::getline(s, rest);
+        if (verb == "shot" || verb == "dump" || verb == "quit") continue;
+        lines.emplace_back(t, verb + rest);
+    }
+    std::ostringstream out;
+    out.precision(10);
+    for (const auto& [t, cmd] : lines)
+        if (t < kGameStart) out << t << " " << cmd << "\n";
+    for (int g = 0; g < games; ++g)
+        for (const auto& [t, cmd] : lines)
+            if (t >= kGameStart && t <= kGameEnd) out << t + g * kGamePeriod << " " << cmd << "\n";
+    out << kGameStart + games * kGamePeriod << " quit\n";
+    return out.str();
+}
+
+// Peak resident memory of one headless run of `script`, in MB (negative when it failed).
+double peakMegabytes(const std::string& script) {
+    const std::string file = "/tmp/cakeparty-bench-games.script";
+    std::ofstream(file) << script;
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<std::string> args = {CAKEPARTY_EXE, "--headless", "--seed", "1", "--script", file,
+                                     "--data", "/tmp/cakeparty-bench-games-data"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (err != 0) return -1;
+    int status = 0;
+    rusage use{};
+    if (::wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return double(use.ru_maxrss) / 1024.0;
+}
+
+void BM_TenGamesInOneProcess(benchmark::State& state) {
+    double one = 0, two = 0, ten = 0;
+    for (auto _ : state) {
+        one = peakMegabytes(gamesScript(1));
+        two = peakMegabytes(gamesScript(2));
+        ten = peakMegabytes(gamesScript(10));
+        if (one < 0 || two < 0 || ten < 0) state.SkipWithError("a run failed");
+    }
+    state.counters["peak_1_game_MB"] = one;
+    state.counters["peak_2_games_MB"] = two;
+    state.counters["peak_10_games_MB"] = ten;
+    // The first trip home is the first time the party and a new main screen live side by
+    // side through the fade: a peak every later trip repeats, not growth.
+    state.counters["growth_1_to_10_MB"] = ten - one;
+    state.counters["growth_2_to_10_MB"] = ten - two;
+    state.SetLabel("goal: growth < 2 MB");
+}
+BENCHMARK(BM_TenGamesInOneProcess)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
