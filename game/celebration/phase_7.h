@@ -18,6 +18,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "game/phases/phase_frame.h"
+#include "game/toolkit/door_choice.h"
 #include "game/toolkit/item_panel.h"
 
 namespace engine {
@@ -199,10 +200,8 @@ public:
     std::array<engine::Sprite*, 6> tableGifts{};  ///< from 1
     engine::Layer* photoPopupLayer = nullptr;
     engine::Sprite* photoOkButton = nullptr;
-    engine::Layer* doorLayer = nullptr;
-    engine::Sprite* doorDimmer = nullptr;
-    std::array<engine::Sprite*, 4> openDoors{};    ///< from 1
-    std::array<engine::Sprite*, 4> closedDoors{};  ///< from 1
+    /// The door choice of the latest room change (empty before one).
+    cakeparty::DoorChoiceNodes roomDoors;
 
 protected:
     /// Yes in the party phase: home when the party home button asked, else the room change.

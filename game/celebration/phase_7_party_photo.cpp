@@ -14,6 +14,7 @@
 #include "game/app/globals.h"
 #include "game/celebration/phase_7.h"
 #include "game/toolkit/cake_photo.h"
+#include "game/toolkit/door_choice.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/sound_action.h"
 
@@ -32,21 +33,7 @@ constexpr float kPopupPark = 2500;
 constexpr int kDoorLayerZ = 120;
 constexpr int kDimmerZ = 119;
 constexpr int kNextOverDoorsZ = 121;
-constexpr float kDoorLayerPark = 3000;
-constexpr float kDoorDrop = 2000;
 constexpr float kDoorsLeave = 5000;
-
-struct DoorRow {
-    Vec2 at;         ///< bottom centre of both pictures
-    Vec2 sparkles;   ///< where the door-open particles burst
-    float growAfter; ///< seconds before the doors grow to full height
-    const char* voice;
-};
-constexpr DoorRow kDoors[] = {
-    {{162, 361}, {160, 463}, 0.5f, "Good Job.mp3"},
-    {{391, 362}, {384, 487}, 0.7f, "Awesome.mp3"},
-    {{618, 360}, {614, 480}, 0.9f, "Brilliant.mp3"},
-};
 
 Vec2 designAt(Vec2 v) { return PhaseFrame::designPoint(v.x, v.y); }
 bool busy(const Node* n) { return n && n->getNumberOfRunningActions() > 0; }
@@ -124,15 +111,10 @@ void phase_7::doorTouch(Vec2 p) {
         roomChosen();
         return;
     }
-    if (!doorLayer || busy(roomButton) || busy(shareButton) || busy(cameraButton) || busy(doorLayer) ||
-        busy(doorDimmer))
+    if (!roomDoors.layer || busy(roomButton) || busy(shareButton) || busy(cameraButton) || busy(roomDoors.layer) ||
+        busy(roomDoors.shade))
         return;
-    const Vec2 inDoors = doorLayer->convertToNodeSpace(convertToWorldSpace(p));
-    for (int i = 1; i <= 3; ++i)
-        if (closedDoors[i] && closedDoors[i]->getOpacity() == 255 && hits(closedDoors[i], inDoors)) {
-            chooseDoor(i);
-            return;
-        }
+    if (const int n = cakeparty::roomDoorAt(roomDoors, convertToWorldSpace(p))) chooseDoor(n);
 }
 
 // --- Photo and share ---------------------------------------------------------------------
@@ -215,70 +197,14 @@ void phase_7::resetPhase() {
 
 void phase_7::Change_RoomFunc() {
     // A second room change builds the choice afresh; the first one's nodes go.
-    if (doorLayer) doorLayer->removeFromParent();
-    if (doorDimmer) doorDimmer->removeFromParent();
-    closedDoors = {};
-    openDoors = {};
-    const auto win = Director::getInstance()->getWinSize();
-    const auto ds = designScale();
-
-    auto dim = Sprite::create("PopUp_Bg.png");
-    dim->setName("doorDimmer");
-    dim->setPosition({0.5f * win.width, 0.5f * win.height});
-    dim->setScale(ds.x, ds.y);
-    addChild(dim, kDimmerZ);
-    doorDimmer = dim.get();
-
-    auto layer = Layer::create();
-    layer->setName("doorLayer");
-    const float openY = 3.6f * float(I5_Width);
-    layer->setPositionY(openY + kDoorLayerPark * ds.y);
-    addChild(layer, kDoorLayerZ);
-    doorLayer = layer.get();
-    // Back at once, then a pause while the doors come down: no choice meanwhile.
-    layer->runAction(Sequence::create(Place::create({layer->getPositionX(), openY}), DelayTime::create(2.5f)));
-
-    auto wall = Sprite::create("common_wall.png");
-    wall->setName("doorWall");
-    wall->setPosition({0.5f * win.width, kDoorLayerPark * ds.y});
-    wall->setScale(ds.x, ds.y);
-    layer->addChild(wall);
-    wall->runAction(Sequence::create(DelayTime::create(0.2f), MoveTo::create(1, {0.5f * win.width, 0.5f * win.height})));
-    if (auto knock = SoundAction::create("Panel Entry.mp3", 0.43f, true))
-        wall->runAction(Sequence::create(DelayTime::create(0.4f), knock));
-
-    for (int i = 1; i <= 3; ++i) {
-        const DoorRow& row = kDoors[i - 1];
-        const Vec2 place = designAt(row.at);
-        auto door = [&](const std::string& file, const std::string& name) {
-            auto d = Sprite::create(file);
-            d->setName(name);
-            d->setAnchorPoint({0.5f, 0});
-            d->setPosition({place.x, place.y + kDoorDrop * ds.y});
-            d->setScale(ds.x, 0);
-            layer->addChild(d);
-            d->runAction(Sequence::create(DelayTime::create(0.2f), MoveTo::create(1, place)));
-            d->runAction(Sequence::create(DelayTime::create(row.growAfter), ScaleTo::create(1.5f, ds.x, ds.y)));
-            return d.get();
-        };
-        openDoors[i] = door("door_" + std::to_string(i) + ".png", "openDoor" + std::to_string(i));
-        openDoors[i]->runAction(Sequence::create(DelayTime::create(0.1f * float(i)), ScaleTo::create(0.8f, ds.x, ds.y)));
-        closedDoors[i] = door("door_outside_" + std::to_string(i) + ".png", "closedDoor" + std::to_string(i));
-    }
+    if (roomDoors.layer) roomDoors.layer->removeFromParent();
+    if (roomDoors.shade) roomDoors.shade->removeFromParent();
+    roomDoors = cakeparty::buildDoorChoice(
+        this, {.layerZ = kDoorLayerZ, .shadeZ = kDimmerZ, .restY = 3.6f * float(I5_Width)});
 }
 
-void phase_7::chooseDoor(int i) {
-    const DoorRow& row = kDoors[i - 1];
-    whichBg = i;
-    closedDoors[i]->setOpacity(254);
-    if (doorDimmer) doorDimmer->runAction(DelayTime::create(1));
-    for (Sprite* d : closedDoors)
-        if (d) d->setVisible(true);
-    closedDoors[i]->setVisible(false);
-    auto sparkles = ParticleSystem::create("dooropen.plist");
-    sparkles->setName("doorOpen");
-    sparkles->setPosition(designAt(row.sparkles));
-    doorLayer->addChild(sparkles, 10000);
+void phase_7::chooseDoor(int n) {
+    voiceId = cakeparty::chooseRoomDoor(roomDoors, n, voiceId);
     if (nextButton && partyHomeButton) {
         nextButton->stopAllActions();
         nextButton->setOpacity(255);
@@ -286,11 +212,6 @@ void phase_7::chooseDoor(int i) {
         nextButton->setPosition(partyHomeButton->getPosition());
         nextButton->setLocalZOrder(kNextOverDoorsZ);
     }
-    for (int j = 1; j <= 3; ++j)
-        if (j != i && closedDoors[j]) closedDoors[j]->setOpacity(255);
-    audio().stopEffect(voiceId);
-    voiceId = cakeparty::playEffect(row.voice);
-    cakeparty::playEffect("Door Select.mp3");
 }
 
 void phase_7::roomChosen() {
@@ -299,8 +220,8 @@ void phase_7::roomChosen() {
     nextButton->setOpacity(0);
     nextButton->setScale(0);
     if (background) background->setTexture("p8_BV_bg" + std::to_string(whichBg) + ".png");
-    if (doorDimmer) doorDimmer->runAction(Sequence::create(DelayTime::create(1), Hide::create()));
+    if (roomDoors.shade) roomDoors.shade->runAction(Sequence::create(DelayTime::create(1), Hide::create()));
     is_door_open = false;
-    if (doorLayer)
-        doorLayer->runAction(EaseBackIn::create(MoveBy::create(0.5f, {0, kDoorsLeave * designScale().y})));
+    if (roomDoors.layer)
+        roomDoors.layer->runAction(EaseBackIn::create(MoveBy::create(0.5f, {0, kDoorsLeave * designScale().y})));
 }

@@ -248,24 +248,24 @@ TEST_F(FeastTest, DoorTwoAfterDoorOneAndNextOnlyAfterADoor) {
     tap(centre(party_->partyHomeButton));
     EXPECT_TRUE(is_door_open);
     EXPECT_FALSE(party_->isPopupOpen);
-    tap(centre(party_->closedDoors[1]));
+    tap(centre(party_->roomDoors.outsides[1]));
     EXPECT_EQ(whichBg, 1);
-    EXPECT_EQ(party_->closedDoors[1]->getOpacity(), 254);
-    EXPECT_FALSE(party_->closedDoors[1]->isVisible());
+    EXPECT_EQ(party_->roomDoors.outsides[1]->getOpacity(), 254);
+    EXPECT_FALSE(party_->roomDoors.outsides[1]->isVisible());
     advance(1.1f);  // the dimmer's lock
-    tap(centre(party_->closedDoors[2]));
+    tap(centre(party_->roomDoors.outsides[2]));
     EXPECT_EQ(whichBg, 2);
-    EXPECT_EQ(party_->closedDoors[1]->getOpacity(), 255);
-    EXPECT_TRUE(party_->closedDoors[1]->isVisible());
-    EXPECT_FALSE(party_->closedDoors[2]->isVisible());
+    EXPECT_EQ(party_->roomDoors.outsides[1]->getOpacity(), 255);
+    EXPECT_TRUE(party_->roomDoors.outsides[1]->isVisible());
+    EXPECT_FALSE(party_->roomDoors.outsides[2]->isVisible());
     EXPECT_EQ(played("Awesome.mp3"), 1);
     advance(0.1f);
     tap(centre(party_->nextButton));
     EXPECT_FALSE(is_door_open);
     EXPECT_EQ(party_->background->textureName(), "p8_BV_bg2.png");
     advance(1.2f);
-    EXPECT_FALSE(party_->doorDimmer->isVisible());
-    EXPECT_GT(party_->doorLayer->getPositionY(), 1000);
+    EXPECT_FALSE(party_->roomDoors.shade->isVisible());
+    EXPECT_GT(party_->roomDoors.layer->getPositionY(), 1000);
 }
 
 TEST_F(FeastTest, HomeConfirmedGoesToTheMainScreen) {
