@@ -89,7 +89,26 @@ void background(const Job& j) {
             bunting(cr, w, h * 0.05, 9);
         }
     }
-    if (j.has("splash")) text(cr, "Cake Party", w / 2, h * 0.3, w * 0.13, P::pink, w * 0.9);
+    if (j.has("splash")) {
+        // A birthday cake on the lawn, inside the part every window shows.
+        const double cx = w / 2, base = h * 0.8;
+        roundRect(cr, cx - 170, base - 130, 340, 130, 24);
+        paint(cr, P::pink, 6);
+        roundRect(cr, cx - 115, base - 235, 230, 110, 22);
+        paint(cr, P::cream, 6);
+        for (int i = 0; i < 3; ++i) {
+            const double x = cx - 60 + 60 * i;
+            roundRect(cr, x - 9, base - 300, 18, 66, 5);
+            paint(cr, seriesColour(i + 4), 3);
+            ellipse(cr, x, base - 316, 10, 16);
+            paint(cr, P::orange, 0);
+        }
+        for (int i = 0; i < 5; ++i) {
+            cairo_arc(cr, cx - 120 + 60 * i, base - 70, 14, 0, 2 * M_PI);
+            paint(cr, P::red, 3);
+        }
+        text(cr, "Cake Party", w / 2, h * 0.3, std::min(w, h) * 0.13, P::pink, std::min(w, h) * 0.72);
+    }
     if (j.has("ready")) {
         // The question's board stands where the manifest says its text must fit.
         Box b{w * 0.06, h * 0.18, w * 0.94, h * 0.38};
@@ -617,12 +636,15 @@ void wall(const Job& j) {
     cairo_t* cr = j.cr;
     cairo_rectangle(cr, 0, 0, j.w, j.h);
     paintGradient(cr, 0, j.h, lighter(P::purple, 0.6), lighter(P::purple, 0.35), 0);
+    // The openings and the floor keep their places from the centre, where the doors stand;
+    // the picture reaches further, to cover the window in the squeezed door layer.
+    const double left = (j.w - 768) / 2, centre = j.h / 2;
     for (int i = 0; i < 3; ++i) {
-        double x = (i == 0 ? 162 : i == 1 ? 391 : 618) * j.w / 768, bottom = j.h - 361 * j.h / 1024;
+        double x = left + (i == 0 ? 162 : i == 1 ? 391 : 618), bottom = centre + 151;
         roundRect(cr, x - 105, bottom - 345, 210, 355, 30);
         paint(cr, darker(P::purple, 0.2), 8);
     }
-    cairo_rectangle(cr, 0, j.h * 0.66, j.w, j.h * 0.34);
+    cairo_rectangle(cr, 0, centre + 164, j.w, j.h - centre - 164);
     paint(cr, lighter(P::brown, 0.3), 0);
 }
 
