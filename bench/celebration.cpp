@@ -119,20 +119,25 @@ BENCHMARK(BM_PartyFrameAllCandlesLit)->Unit(benchmark::kMillisecond);
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+/// Seconds of a tap on `next` and the frame after it (where a scene change applies).
+double tapNext(Vec2 next) {
+    auto* events = director().getEventDispatcher();
+    const auto t0 = Clock::now();
+    events->queueTouchBegan(next);
+    step();
+    events->queueTouchEnded(next);
+    step();
+    return since(t0);
+}
+
 /// The next tap of the candle phase: the cake picture saved, the room scene made and pushed,
 /// up to its first frame.
 void BM_PushRoomScene(benchmark::State& state) {
     auto* p = startParty();
     plant(p, 1, 1, 1);
-    auto* events = director().getEventDispatcher();
     for (auto _ : state) {
         const Vec2 next = centre(p->nextButton);
-        const auto t0 = Clock::now();
-        events->queueTouchBegan(next);
-        step();
-        events->queueTouchEnded(next);
-        step();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(tapNext(next));
         if (director().getSceneCount() != 2) state.SkipWithError("the room scene was not pushed");
         director().popScene();
         advance(1.2f);  // the party's touch comes back after 1 s
@@ -155,14 +160,8 @@ void BM_PopBackToParty(benchmark::State& state) {
         director().pushScene(room);
         advance(2.7f);
         auto* r = dynamic_cast<phase_8*>(room->getChildren().front().get());
-        auto* events = director().getEventDispatcher();
         const Vec2 next = centre(r->nextButton);
-        const auto t0 = Clock::now();
-        events->queueTouchBegan(next);
-        step();
-        events->queueTouchEnded(next);
-        step();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(tapNext(next));
         if (!isPhase9Open) state.SkipWithError("the party did not see the return");
         while (!p->decoratedRoom) {
             const auto t1 = Clock::now();

@@ -45,59 +45,61 @@ const ItemPanelDef kIcingPanel{
     .arrowTap = ArrowTapEffect::SmartJelly,
 };
 
-const ItemPanelDef kExtraToppingsPanel{
-    .name = "topping",
-    .categories = {{
+namespace {
+
+/// The strip above the category bar that the toppings and the candles share: four
+/// categories of five-item pages, the arrows pulsing and locking the scene for 0.9 s.
+constexpr ItemPanelDef categoryStrip(const char* name, std::array<PanelCategory, kMaxPanelCategories> categories) {
+    return {
+        .name = name,
+        .categories = categories,
+        .categoryCount = 4,
+        .slots = kStripSlots,
+        .backing = "ph6_subpanel.png",
+        .backingAt = {386, 229},
+        .next = {.x = 673, .y = 229},
+        .prev = {.x = 99, .y = 229, .mirrored = true},
+        .arrowTap = ArrowTapEffect::Pulse,
+        .arrowPressed = times(kScaleDSA, 0.9f),
+        .arrowRest = kScaleDSA,
+        .arrowPulseSeconds = 0.3f,
+        .arrowLockSeconds = 0.9f,
+    };
+}
+
+}  // namespace
+
+constexpr ItemPanelDef kExtraToppingsPanel = [] {
+    auto d = categoryStrip("topping", {{
         {.itemPicture = "ph6_downitem1_%d.png", .usePicture = "ph6_downitem1_use_%d.png", .items = 15, .countBound = 16},
         {.itemPicture = "ph6_downitem2_%d.png", .usePicture = "ph6_downitem2_use_%d.png", .items = 15, .countBound = 16},
         {.itemPicture = "ph6_downitem3_%d.png", .usePicture = "ph6_downitem3_use_%d.png", .items = 13, .countBound = 14},
         {.itemPicture = "ph6_downitem4_%d.png", .usePicture = "ph6_downitem4_use_%d.png", .items = 15, .countBound = 16},
-    }},
-    .categoryCount = 4,
-    .slots = kStripSlots,
-    .backing = "ph6_subpanel.png",
-    .backingAt = {386, 229},
-    .next = {.x = 673, .y = 229},
-    .prev = {.x = 99, .y = 229, .mirrored = true},
-    .arrowTap = ArrowTapEffect::Pulse,
-    .arrowPressed = times(kScaleDSA, 0.9f),
-    .arrowRest = kScaleDSA,
-    .arrowPulseSeconds = 0.3f,
-    .arrowLockSeconds = 0.9f,
-    .placement = CopyPlacement::Random,
-    .copyX = 197,
-    .copyXRange = 426,
-    .copyY = 422,
-    .copyYRange = 275,
-    .copyZ = 7,
-    .dragZ = 15,
-    .restZ = 7,
-    .copyParticles = true,
-    .drag = {.xMin = 170, .xMax = 616, .yMin = 358, .yMax = 702, .yMinPx = -60},
-};
+    }});
+    d.placement = CopyPlacement::Random;
+    d.copyX = 197;
+    d.copyXRange = 426;
+    d.copyY = 422;
+    d.copyYRange = 275;
+    d.copyZ = 7;
+    d.dragZ = 15;
+    d.restZ = 7;
+    d.copyParticles = true;
+    d.drag = {.xMin = 170, .xMax = 616, .yMin = 358, .yMax = 702, .yMinPx = -60};
+    return d;
+}();
 
-const ItemPanelDef kCandlePanel{
-    .name = "candle",
-    .categories = {{
+constexpr ItemPanelDef kCandlePanel = [] {
+    auto d = categoryStrip("candle", {{
         {.itemPicture = "ph7_down_Item1_%d.png", .usePicture = "ph7_down_Item1_inCake_%d.png", .items = 5, .countBound = 6},
         {.itemPicture = "ph7_down_Item2_%d.png", .usePicture = "ph7_down_Item2_inCake_%d.png", .items = 26, .countBound = 26},
         // The third family stands in the cake as its own icon.
         {.itemPicture = "ph7_down_Item3_%d.png", .usePicture = "ph7_down_Item3_%d.png", .items = 5, .countBound = 5},
         {.itemPicture = "ph7_down_Item4_%d.png", .usePicture = "ph7_down_Item4_inCake_%d.png", .items = 10, .countBound = 10},
-    }},
-    .categoryCount = 4,
-    .slots = kStripSlots,
-    .backing = "ph6_subpanel.png",
-    .backingAt = {386, 229},
-    .next = {.x = 673, .y = 229},
-    .prev = {.x = 99, .y = 229, .mirrored = true},
-    .arrowTap = ArrowTapEffect::Pulse,
-    .arrowPressed = times(kScaleDSA, 0.9f),
-    .arrowRest = kScaleDSA,
-    .arrowPulseSeconds = 0.3f,
-    .arrowLockSeconds = 0.9f,
-    .placement = CopyPlacement::Parked,
-};
+    }});
+    d.placement = CopyPlacement::Parked;  // planted where the candle was let go
+    return d;
+}();
 
 namespace {
 

@@ -32,6 +32,15 @@ protected:
         advance(2.6f);
         return r;
     }
+    /// Part `part` pushed over a plain scene that stands in for the party; its lock waited out.
+    phase_8* pushPart(int part) {
+        which_phase_part = part;
+        is_door_open = false;
+        run(engine::Scene::create());
+        director().pushScene(cakeparty::makeScene<phase_8>());
+        step();
+        return room(2.6f);
+    }
     /// Taps item i of the column and waits out its lock; returns the new copy.
     engine::Sprite* dropItem(phase_8* r, int i) {
         tap(centre(r->itemPanel.item(1, i)));
@@ -138,12 +147,7 @@ TEST_F(RoomTest, EachPartSavesWhatCameBeforeAndAResetKeepsIt) {
 }
 
 TEST_F(RoomTest, TheThirdPartPopsBackToTheParty) {
-    which_phase_part = 3;
-    is_door_open = false;
-    run(engine::Scene::create());  // stands in for the party underneath
-    director().pushScene(cakeparty::makeScene<phase_8>());
-    step();
-    auto* r = room(2.6f);
+    auto* r = pushPart(3);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(director().getSceneCount(), 2u);
     tap(centre(r->nextButton));
@@ -153,12 +157,7 @@ TEST_F(RoomTest, TheThirdPartPopsBackToTheParty) {
 }
 
 TEST_F(RoomTest, GoingHomeLeavesNoPartyUnderneath) {
-    which_phase_part = 2;
-    is_door_open = false;
-    run(engine::Scene::create());  // stands in for the party underneath
-    director().pushScene(cakeparty::makeScene<phase_8>());
-    step();
-    auto* r = room(2.6f);
+    auto* r = pushPart(2);
     ASSERT_NE(r, nullptr);
     tap(centre(r->homeButton));
     advance(1.0f);
