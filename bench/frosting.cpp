@@ -12,6 +12,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/render/surface_cache.h"
 #include "game/app/globals.h"
 #include "game/phases/phase3_phase4.h"
 
@@ -77,6 +78,27 @@ void BM_FrostingStroke200px(benchmark::State& state) {
     Director::getInstance()->reset();
 }
 
+// The same stroke with the brush's turned copies forgotten first: what the first strokes of a
+// game cost, before each turn of the brush has been met once.
+void BM_FrostingStroke200pxCold(benchmark::State& state) {
+    phase3_phase4* v = frostingScene();
+    if (!v) {
+        state.SkipWithError("the scene did not reach the frosting (asset pack built?)");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        stampCache().clear();
+        state.ResumeTiming();
+        v->lastPoint = {300.25f, 400.5f};
+        v->brushPoint = {500.25f, 400.5f};
+        v->Draw_Render();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("time column = ms per 200-dab stroke, nothing cached");
+    Director::getInstance()->reset();
+}
+
 void BM_FrostingFrame(benchmark::State& state) {
     phase3_phase4* v = frostingScene();
     if (!v) {
@@ -99,21 +121,5 @@ void BM_FrostingFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FrostingStroke200px)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrostingStroke200pxCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrostingFrame)->Unit(benchmark::kMillisecond);
-namespace {
-void BM_Probe(benchmark::State& state) {
-    phase3_phase4* v = frostingScene();
-    Sprite* b = v->eraseBrush;
-    b->setStamp(state.range(0) != 0);
-    for (auto _ : state) {
-        for (int i = 0; i < 200; ++i) {
-            b->setPosition(300 + i, 400);
-            b->setRotation(float(i % 4));
-            v->creamCanvas->drawNode(*b);
-        }
-        v->creamCanvas->end();
-    }
-    Director::getInstance()->reset();
-}
-}
-BENCHMARK(BM_Probe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -184,33 +184,36 @@ bool opaque(cairo_surface_t* s) {
     return true;
 }
 
-// `s` cut to the box of its non-transparent pixels (takes over `s`); the result's device offset
-// puts that box where it was. A wholly transparent copy keeps one pixel.
-cairo_surface_t* cropToInk(cairo_surface_t* s) {
+// ARGB32 `s` cut to the box of its non-transparent pixels, keeping only their alpha (A8) when
+// `alphaOnly`; takes over `s`. The result's device offset puts that box where it was. A wholly
+// transparent copy keeps one pixel.
+cairo_surface_t* cropToInk(cairo_surface_t* s, bool alphaOnly) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
-    const cairo_format_t format = cairo_image_surface_get_format(s);
-    const int bytes = format == CAIRO_FORMAT_A8 ? 1 : 4;
     const unsigned char* data = cairo_image_surface_get_data(s);
-    auto inked = [&](int x, int y) {
-        const unsigned char* p = data + size_t(y) * stride + size_t(x) * bytes;
-        return bytes == 1 ? p[0] != 0 : (reinterpret_cast<const uint32_t*>(p)[0] >> 24) != 0;
-    };
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x]; };
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (inked(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            if (pixel(x, y) >> 24) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     if (x1 < 0) x0 = y0 = x1 = y1 = 0;
-    if (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) return s;
-    cairo_surface_t* out = cairo_image_surface_create(format, x1 - x0 + 1, y1 - y0 + 1);
+    if (!alphaOnly && x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) return s;
+    cairo_surface_t* out =
+        cairo_image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, x1 - x0 + 1, y1 - y0 + 1);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(out);
         return s;
     }
     unsigned char* o = cairo_image_surface_get_data(out);
     const int ostride = cairo_image_surface_get_stride(out);
-    for (int y = y0; y <= y1; ++y)
-        std::memcpy(o + size_t(y - y0) * ostride, data + size_t(y) * stride + size_t(x0) * bytes, size_t(x1 - x0 + 1) * bytes);
+    for (int y = y0; y <= y1; ++y) {
+        unsigned char* row = o + size_t(y - y0) * ostride;
+        if (alphaOnly) {
+            for (int x = x0; x <= x1; ++x) row[x - x0] = uint8_t(pixel(x, y) >> 24);
+        } else {
+            std::memcpy(row, data + size_t(y) * stride + size_t(x0) * 4, size_t(x1 - x0 + 1) * 4);
+        }
+    }
     cairo_surface_mark_dirty(out);
     cairo_surface_set_device_offset(out, -x0, -y0);
     cairo_surface_destroy(s);
@@ -355,17 +358,19 @@ void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld,
     SurfaceCache& cache = stampCache();
     cairo_surface_t* copy = cache.find(key);
     if (!copy) {
-        copy = cairo_image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, w, h);
+        copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(copy);
             return;
         }
-        cairo_t* cr = cairo_create(copy);
-        paintThrough(cr, surface, 0, 0, tw, th, true, AffineTransform::translation(-float(ox), -float(oy)).after(m), 255,
-                     CAIRO_OPERATOR_OVER);
-        cairo_destroy(cr);
+        const AffineTransform toCopy = AffineTransform::translation(-float(ox), -float(oy)).after(m);
+        if (!blitAffine(copy, surface, toCopy, 255, CAIRO_OPERATOR_OVER)) {
+            cairo_t* cr = cairo_create(copy);
+            paintThrough(cr, surface, 0, 0, tw, th, true, toCopy, 255, CAIRO_OPERATOR_OVER);
+            cairo_destroy(cr);
+        }
         cairo_surface_flush(copy);
-        copy = cache.put(key, tex.id(), cropToInk(copy), false);
+        copy = cache.put(key, tex.id(), cropToInk(copy, alphaOnly), false);
     }
     // The copy holds only its inked part; its device offset says where that lies.
     double dx = 0, dy = 0;
