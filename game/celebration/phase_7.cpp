@@ -39,6 +39,11 @@ bool phase_7::init() {
     return true;
 }
 
+void phase_7::Start_Vocal() {
+    PhaseFrame::Start_Vocal();
+    voiceId = vocalId;
+}
+
 bool phase_7::buildScene() {
     buildCandlePhase();
     return cakePicture && candlePanel.nextArrow && candlePanel.prevArrow;

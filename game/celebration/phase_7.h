@@ -44,6 +44,8 @@ public:
 
     const char* typeName() const override { return "phase_7"; }
     bool init() override;
+    /// The entry voice by phase; its id is `voiceId`, which a candle voice cuts.
+    void Start_Vocal() override;
 
     // --- Return from the room and loading (phase_7.cpp, phase_7_layout.cpp) --------------
     /// Every frame until which_phase_part is 4; then, once, starts the loading screen.

@@ -89,6 +89,24 @@ TEST_F(PartyTest, CaptureDrawsTheFirstPlantedCandleOnTop) {
     EXPECT_EQ(pixel(img, 5, 1019).a, 0) << "what no node covers stays transparent";
 }
 
+TEST_F(PartyTest, ACandleVoiceCutsTheEntryVoiceAndWaitsSixSeconds) {
+    unsigned entry = 0;
+    for (const auto& c : callsOf(engine::AudioCall::Kind::Effect))
+        if (c.file == "Select your favorite candle.mp3") entry = c.id;
+    ASSERT_NE(entry, 0u);
+    showCategory(3);
+    bool cut = false;
+    for (const auto& c : callsOf(engine::AudioCall::Kind::EffectStop)) cut = cut || c.id == entry;
+    EXPECT_TRUE(cut) << "the entry voice stops for the candle voice";
+    const auto voices = [&] { return played("Candle is must on the cake.mp3") + played("Choose your favorite candle.mp3"); };
+    EXPECT_EQ(voices(), 1);
+    showCategory(4);
+    EXPECT_EQ(voices(), 1) << "no second candle voice within 6 s";
+    advance(6);
+    showCategory(1);
+    EXPECT_EQ(voices(), 2);
+}
+
 TEST_F(PartyTest, CategoriesPageTheirIcons) {
     showCategory(2);
     EXPECT_EQ(party->candlePanel.nextArrow->getOpacity(), 255);
