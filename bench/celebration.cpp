@@ -2,7 +2,7 @@
 // scene pushed on top of the party and popped back.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -116,13 +116,19 @@ void BM_PartyFrameAllCandlesLit(benchmark::State& state) {
 }
 BENCHMARK(BM_PartyFrameAllCandlesLit)->Unit(benchmark::kMillisecond);
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+/// This thread's processor time, seconds: on a shared machine the wall clock also counts the
+/// time other programs held the core.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+double since(double t0) { return cpuNow() - t0; }
 
 /// Seconds of a tap on `next` and the frame after it (where a scene change applies).
 double tapNext(Vec2 next) {
     auto* events = director().getEventDispatcher();
-    const auto t0 = Clock::now();
+    const double t0 = cpuNow();
     events->queueTouchBegan(next);
     step();
     events->queueTouchEnded(next);
@@ -164,7 +170,7 @@ void BM_PopBackToParty(benchmark::State& state) {
         state.SetIterationTime(tapNext(next));
         if (!isPhase9Open) state.SkipWithError("the party did not see the return");
         while (!p->decoratedRoom) {
-            const auto t1 = Clock::now();
+            const double t1 = cpuNow();
             step();
             if (p->decoratedRoom) partyBuild += since(t1);
         }

@@ -46,13 +46,14 @@ constexpr int kAdditive = 1;  // GL_ONE
 
 Emitter fireworkIn(Rgba c) {
     Emitter e;
+    // A candle-sized burst: up to 26 of them burn at once on the party table.
     e.shape = Shape::Star;
-    e.maxParticles = 160;
-    e.life = 1.0, e.lifeVar = 0.3;
+    e.maxParticles = 48;
+    e.life = 0.8, e.lifeVar = 0.2;
     e.angle = 90, e.angleVar = 180;
-    e.speed = 180, e.speedVar = 40;
+    e.speed = 120, e.speedVar = 30;
     e.gravityY = -160;
-    e.startSize = 18, e.startSizeVar = 6, e.endSize = 4;
+    e.startSize = 14, e.startSizeVar = 4, e.endSize = 4;
     e.start = c, e.startVar = {0.1, 0.1, 0.1, 0}, e.finish = {c.r, c.g, c.b, 0};
     e.blendDst = kAdditive;
     return e;
