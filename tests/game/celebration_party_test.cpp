@@ -4,6 +4,8 @@
 
 #include "engine/core/director.h"
 #include "engine/fx/particles/particle_system.h"
+#include "engine/fx/skeleton/skeleton.h"
+#include "engine/fx/skeleton/skeleton_node.h"
 #include "engine/render/label.h"
 #include "game/decoration/phase_8.h"
 #include "tests/game/celebration_fixture.h"
@@ -27,12 +29,31 @@ TEST_F(PartyTest, ReturnIsSeenOnceAndLoadingShowsForHalfASecond) {
     ASSERT_NE(party->decoratedRoom, nullptr);
     EXPECT_FALSE(party->roomReturnPending);
     EXPECT_EQ(party->candlePanel.backing->getScaleX(), 0) << "the candle panel leaves";
+    EXPECT_LT(party->girls[1]->getScaleX(), 0) << "the first girl faces the others";
+    EXPECT_EQ(party->girls[1]->findSlot("6")->getColor().a, 0);
+    EXPECT_EQ(party->girls[2]->findSlot("6 (2)")->getColor().a, 0);
+    EXPECT_EQ(party->girls[4]->findSlot("6 (2)")->getColor().a, 1) << "only girls 2 and 3 lose that slot";
 
     advance(3);
     EXPECT_EQ(played("It's time to celebrate.mp3"), 1) << "the return is handled once";
     EXPECT_EQ(party->plantedCandle(1)->getPosition(), (planted - Vec2{0, 172}));
     EXPECT_GT(party->plantedCandle(1)->getLocalZOrder(), party->cakePicture->getLocalZOrder())
         << "a candle of a back slot stays in front of the cake";
+}
+
+TEST_F(PartyTest, BackKeyAsksForHomeButNotWhileLoading) {
+    backKey();
+    EXPECT_TRUE(party->isPopupOpen);
+    EXPECT_EQ(party->homeButton->getTag(), 50);
+    advance(1.1f);
+    backKey();
+    EXPECT_FALSE(party->isPopupOpen) << "the back key answers no";
+    advance(1.0f);
+
+    which_phase_part = 4;
+    step();
+    backKey();
+    EXPECT_FALSE(party->isPopupOpen) << "nothing while the loading screen shows";
 }
 
 TEST_F(PartyTest, LoadingLabelIsTheArabicTextWithEveryGlyph) {
