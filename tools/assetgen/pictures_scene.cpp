@@ -84,8 +84,10 @@ void background(const Job& j) {
             cairo_stroke(cr);
             window(cr, w * 0.58, h * 0.08, w * 0.3, h * 0.2);
         } else {
-            window(cr, w * 0.1, h * 0.16, w * 0.22, h * 0.2);
-            window(cr, w * 0.68, h * 0.16, w * 0.22, h * 0.2);
+            // The question's board hangs high on the ready screen: its windows sit below it.
+            const double top = j.has("ready") ? h * 0.43 : h * 0.16;
+            window(cr, w * 0.1, top, w * 0.22, h * 0.2);
+            window(cr, w * 0.68, top, w * 0.22, h * 0.2);
             bunting(cr, w, h * 0.05, 9);
         }
     }
