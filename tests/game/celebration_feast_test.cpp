@@ -236,6 +236,10 @@ TEST_F(FeastTest, ThePhotoLeavesOutTheButtonsAndThePopup) {
     EXPECT_TRUE(same(saved, bare, message));
     EXPECT_FALSE(same(withPopup, bare, message)) << "the popup is not seen in the drawing at all";
     EXPECT_GT(played("Camera Click.mp3"), 0);
+    // The back key closes the message rather than asking about home.
+    backKey();
+    EXPECT_FALSE(party_->photoPopupOpen);
+    EXPECT_FALSE(party_->isPopupOpen);
 }
 
 TEST_F(FeastTest, DoorTwoAfterDoorOneAndNextOnlyAfterADoor) {
