@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <memory>
+#include <unordered_map>
 
 #include "desktop/desktop_bridge.h"
 #include "engine/audio/recording_audio.h"
@@ -19,13 +21,39 @@
 #include "game/app/app_delegate.h"
 #include "game/app/globals.h"
 #include "game/scenes.h"
+#include "tools/assetgen/manifest.h"
 
+#ifndef CAKEPARTY_MANIFEST
+#define CAKEPARTY_MANIFEST "assets/manifest"
+#endif
 #ifndef CAKEPARTY_DEFAULT_ASSETS
 #define CAKEPARTY_DEFAULT_ASSETS "assets"
 #endif
 
 namespace cakeparty {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Missing or broken pictures of the pack show as stand-ins of the size its manifest gives.
+void standInsFromManifest(const std::string& assets) {
+    std::string manifest = (fs::path(assets) / "manifest").string();
+    std::error_code ec;
+    if (!fs::is_regular_file(manifest, ec)) manifest = CAKEPARTY_MANIFEST;
+    std::string why;
+    auto sizes = std::make_shared<std::unordered_map<std::string, engine::Size>>();
+    for (const auto& e : assetgen::readManifest(manifest, &why))
+        if (assetgen::kindHasSize(e.kind) && e.width > 0 && e.height > 0)
+            (*sizes)[e.name] = {float(e.width), float(e.height)};
+    if (sizes->empty()) engine::diag::report(manifest, "no picture sizes for stand-ins: " + why);
+    engine::TextureCache::getInstance().setStandIns([sizes](const std::string& file) -> std::optional<engine::Size> {
+        const auto it = sizes->find(file);
+        if (it == sizes->end()) return std::nullopt;
+        return it->second;
+    });
+}
+
+}  // namespace
 
 std::string defaultAssetsDir() {
     if (const char* env = std::getenv("CAKEPARTY_ASSETS"); env && *env) return env;
@@ -48,6 +76,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     }
     auto& files = engine::FileUtils::getInstance();
     files.setSearchPaths({fs::absolute(assets).string()});
+    standInsFromManifest(assets);
     if (!o.data.empty()) {
         fs::create_directories(o.data, ec);
         files.setWritablePath(fs::absolute(o.data).string());
@@ -108,6 +137,7 @@ void Session::resume() {
 Session::Session() = default;
 
 Session::~Session() {
+    engine::TextureCache::getInstance().setStandIns({});
     engine::Director::getInstance()->reset();
     engine::setAudioEngine(nullptr);
 }

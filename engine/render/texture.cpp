@@ -1,5 +1,6 @@
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/io/diagnostics.h"
@@ -156,6 +157,26 @@ TexturePtr Texture::fromArgb32(int width, int height, const std::vector<uint32_t
     for (int y = 0; y < height; ++y)
         std::memcpy(data + size_t(y) * stride, pixels.data() + size_t(y) * width, size_t(width) * 4);
     cairo_surface_mark_dirty(s);
+    return std::make_shared<Texture>(s);
+}
+
+TexturePtr Texture::standIn(int width, int height) {
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPicturePixels) return nullptr;
+    cairo_surface_t* s = newArgbSurface(width, height);
+    if (!s) return nullptr;
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1.0, 0.86, 0.92);
+    cairo_paint(cr);
+    const double line = std::max(2.0, std::min(width, height) / 24.0);
+    cairo_set_source_rgb(cr, 0.8, 0.0, 0.5);
+    cairo_set_line_width(cr, line);
+    cairo_rectangle(cr, line / 2, line / 2, width - line, height - line);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, width, height);
+    cairo_move_to(cr, width, 0);
+    cairo_line_to(cr, 0, height);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
     return std::make_shared<Texture>(s);
 }
 

@@ -46,6 +46,9 @@ public:
     /// From premultiplied ARGB32 pixels (cairo's layout), rows top-down (width * height entries);
     /// null on a size mismatch.
     static TexturePtr fromArgb32(int width, int height, const std::vector<uint32_t>& pixels);
+    /// A stand-in for a missing picture: pale pink, a magenta frame and cross, plainly not art.
+    /// Null when the size is not positive or too large.
+    static TexturePtr standIn(int width, int height);
     /// A picture of one colour, for tests and placeholders.
     static TexturePtr solid(int width, int height, Color4B color);
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
 
@@ -40,11 +42,24 @@ TexturePtr TextureCache::addImage(const std::string& file) {
     const std::string path = fullPath(file);
     if (path.empty()) {
         diag::report(file.empty() ? "(no name)" : file, "picture not found");
-        return nullptr;
+        return standInFor(file, "is missing");
     }
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
     TexturePtr t = Texture::loadPng(path);
-    if (t) byPath_[path] = t;
+    if (!t) return standInFor(file, "cannot be decoded (--verbose says why)");
+    byPath_[path] = t;
+    return t;
+}
+
+TexturePtr TextureCache::standInFor(const std::string& file, const char* fault) {
+    // A missing or broken button must not leave a child with a dead screen: show something
+    // of the right size that can be seen and touched, and say so where a person reads it.
+    const std::optional<Size> size = standInSize_ && !file.empty() ? standInSize_(file) : std::nullopt;
+    if (!size || !(size->width >= 1) || !(size->height >= 1)) return nullptr;
+    TexturePtr t = Texture::standIn(int(size->width), int(size->height));
+    if (t && told_.insert(file).second)
+        std::fprintf(stderr, "cakeparty: picture %s %s; showing a %dx%d stand-in\n", file.c_str(), fault, t->width(),
+                     t->height());
     return t;
 }
 

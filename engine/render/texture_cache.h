@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -15,7 +17,8 @@ public:
 
     /// The picture for `file` (absolute, or found through the search paths), decoded on first
     /// use; null (and a diagnostic) when it is missing or unreadable. Failures are not remembered,
-    /// so a file written later loads then.
+    /// so a file written later loads then. With stand-ins set, a failed picture that has a
+    /// stand-in size comes back as a visible stand-in instead, told once on standard error.
     TexturePtr addImage(const std::string& file);
     /// Forgets every path; textures still shown keep living with their sprites.
     void removeAllTextures();
@@ -29,10 +32,18 @@ public:
     void setResolver(Resolver r);
     std::string fullPath(const std::string& file) const;
 
+    /// The size of the stand-in for a picture that should be there (the pack's manifest gives
+    /// it), or nullopt to leave that picture empty. Unset by default: failures give null.
+    using StandInSize = std::function<std::optional<Size>(const std::string& file)>;
+    void setStandIns(StandInSize sizes) { standInSize_ = std::move(sizes); }
+
 private:
+    TexturePtr standInFor(const std::string& file, const char* fault);
     TextureCache();
     Resolver resolver_;
     std::unordered_map<std::string, TexturePtr> byPath_;
+    StandInSize standInSize_;
+    std::set<std::string> told_;  ///< pictures already reported as stood in
 };
 
 }  // namespace engine

@@ -98,6 +98,23 @@ TEST_F(RunnerTest, CheckAssetsNamesEveryFaultInsideFilesThatStillRead) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+TEST_F(RunnerTest, ABrokenPlayButtonShowsAStandInThatStillPlays) {
+    const fs::path pack = dir_ / "pack";
+    fs::copy(CAKEPARTY_ASSETS, pack, fs::copy_options::recursive);
+    writeText(pack / "MS_play.png", "\x89PNG\r\n\x1a\n cut short");
+    const auto r = headless(script("8.6 dump main\n10.5 tapnode playButton\n18 quit\n"), dir_ / "t.jsonl",
+                            {"--assets", pack.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("picture MS_play.png cannot be decoded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("300x240 stand-in"), std::string::npos) << r.err;
+    const auto dump = nlohmann::json::parse(readText(dir_ / "shots" / "main.json"));
+    for (const auto& n : dump["nodes"])
+        if (n["name"] == "playButton") EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+    bool started = false;
+    for (const auto& e : readTrace(dir_ / "t.jsonl")) started = started || (e["ev"] == "scene" && e["name"] == "NewScreen");
+    EXPECT_TRUE(started) << "the stand-in button leads on to the start screen";
+}
+
 TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
     // Short enough for every run of the suite; the sanitizer build runs it too.
     struct Case {

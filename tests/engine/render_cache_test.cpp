@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/io/file_utils.h"
 #include "engine/render/texture_cache.h"
 #include "render_test_util.h"
@@ -55,6 +57,36 @@ TEST(TextureCache, FindsNamesThroughTheSearchPathsAndForgetsNoFailures) {
     // A corrupt file is refused, not cached as something.
     std::ofstream((d / "bad.png").string()) << "\x89PNG garbage";
     EXPECT_FALSE(cache.addImage("bad.png"));
+    FileUtils::getInstance().setSearchPaths({});
+    std::filesystem::remove_all(d);
+}
+
+TEST(TextureCache, PicturesThePackShouldHaveStandInVisiblyWhenMissingOrBroken) {
+    const auto d = tempDir("standin");
+    FileUtils::getInstance().setSearchPaths({d.string() + "/"});
+    std::ofstream((d / "broken.png").string()) << "\x89PNG\r\n\x1a\n not really";
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    cache.setStandIns([](const std::string& f) -> std::optional<Size> {
+        if (f == "gone.png" || f == "broken.png") return Size{30, 20};
+        return std::nullopt;
+    });
+    testing::internal::CaptureStderr();
+    for (const char* name : {"gone.png", "broken.png", "gone.png"}) {
+        const TexturePtr t = cache.addImage(name);
+        ASSERT_TRUE(t) << name;
+        EXPECT_EQ(t->width(), 30);
+        EXPECT_EQ(t->height(), 20);
+        EXPECT_EQ(t->pixelAt(15, 10).a, 255);  // it can be seen
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("picture gone.png is missing; showing a 30x20 stand-in"), std::string::npos) << said;
+    EXPECT_NE(said.find("picture broken.png cannot be decoded"), std::string::npos) << said;
+    EXPECT_EQ(said.find("gone.png"), said.rfind("gone.png"));  // told once
+    // A picture without a stand-in size (a saved picture not yet written) stays empty.
+    EXPECT_FALSE(cache.addImage("unlisted.png"));
+    cache.setStandIns({});
+    EXPECT_FALSE(cache.addImage("gone.png"));
     FileUtils::getInstance().setSearchPaths({});
     std::filesystem::remove_all(d);
 }
