@@ -59,7 +59,7 @@ private:
     int between(int a, int b) { return std::uniform_int_distribution<int>(a, b)(random_); }
 
     // Mostly a few frames, now and then long enough for a transition or a timed step to finish.
-    int pauseFrames() { return between(0, 9) == 0 ? between(30, 150) : between(1, 8); }
+    int pauseFrames() { return between(0, 19) == 0 ? between(30, 120) : between(1, 8); }
 
     Kind pickKind() {
         int total = 0;
@@ -151,11 +151,11 @@ private:
         if (kind == Kind::TapNode || kind == Kind::TapAnywhere) {
             idle(1);
         } else if (kind == Kind::Hold) {
-            idle(between(20, 120));
+            idle(between(20, 90));
         } else {
             // Toward another thing on the screen, as a tool is dragged to the bowl.
             const engine::Vec2 to = kind == Kind::DragNode ? onTarget(ts) : anywhere();
-            const int steps = between(6, 60);
+            const int steps = between(4, 40);
             for (int k = 1; k <= steps && report_.failure.empty(); ++k) {
                 events->queueTouchMoved(from + (to - from) * (float(k) / float(steps)));
                 idle(1);
