@@ -53,7 +53,7 @@ int runHeadless(const Options& o) {
         times.beginFrame();
         director->stepFrame(1.0f / 60);  // the virtual clock, whatever the game asks of the window
         times.stepped();
-        if (o.drawEveryFrame) screen.draw();
+        if (o.drawEveryFrame) screen.draw(false);
         times.endFrame();
     }
     return 0;

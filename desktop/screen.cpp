@@ -13,13 +13,17 @@ Screen::Screen() {
 
 Screen::~Screen() = default;
 
-void Screen::draw() {
+void Screen::draw(bool waitForPictures) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (renderer_->pixelWidth() != int(win.width) || renderer_->pixelHeight() != int(win.height))
-        renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height));
-    renderer_->clear({0, 0, 0, 255});
-    engine::Director::getInstance()->drawScene(*renderer_);
-    renderer_->flush();
+    if (!back_ || back_->pixelWidth() != int(win.width) || back_->pixelHeight() != int(win.height))
+        back_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height));
+    back_->setWaitForPictures(waitForPictures);
+    back_->takeMissedPictures();
+    back_->clear({0, 0, 0, 255});
+    engine::Director::getInstance()->drawScene(*back_);
+    back_->flush();
+    if (back_->takeMissedPictures()) return;
+    std::swap(renderer_, back_);
 }
 
 bool Screen::save(const std::string& path) const {

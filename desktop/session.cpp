@@ -17,6 +17,7 @@
 #include "engine/io/random.h"
 #include "engine/io/user_default.h"
 #include "engine/platform/message_box.h"
+#include "engine/render/label.h"
 #include "engine/render/texture_cache.h"
 #include "game/app/app_delegate.h"
 #include "game/app/globals.h"
@@ -62,6 +63,7 @@ std::string defaultAssetsDir() {
 
 bool Session::start(const Options& o, bool realSound, std::string* error) {
     engine::diag::setVerbose(o.verbose);
+    engine::Label::warmUpFonts();
     start_ = o.start;
     if (o.seed) {
         engine::seedRandom(*o.seed);

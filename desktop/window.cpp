@@ -154,7 +154,7 @@ int runWindow(const Options& opt) {
                 }
                 times.stepped();
                 if (stepped) {
-                    screen.draw();
+                    screen.draw(false);
                     times.endFrame();
                     cairo_surface_t* frame = screen.renderer().frame();
                     const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "engine/io/diagnostics.h"
 #include "engine/render/renderer.h"
@@ -128,7 +130,11 @@ void Label::setVerticalAlignment(TextVAlignment v) {
 }
 void Label::setTextColor(Color4B c) {
     textColor_ = c;
-    relayout();
+    // The size stays; only the picture is drawn anew.
+    if (rendered_) {
+        rendered_.reset();
+        renderPending_ = true;
+    }
 }
 void Label::enableOutline(Color4B color, int width) {
     outlineColor_ = color;
@@ -140,16 +146,52 @@ void Label::disableOutline() {
     relayout();
 }
 
-TexturePtr Label::getRenderedTexture() { return rendered_; }
+namespace {
+
+// Joined at exit: the worker must not outlive the libraries it uses.
+struct WarmUp {
+    std::thread thread;
+    ~WarmUp() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+}  // namespace
+
+void Label::warmUpFonts() {
+    static WarmUp warmUp;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        warmUp.thread = std::thread([] {
+            // Laying out one line in the game's faces loads the font catalogue and sorts the
+            // fallbacks, work that lives on process-wide and that every later layout reuses.
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+            cairo_t* cr = cairo_create(s);
+            for (const char* face : {"Arial Rounded MT Bold", "Arial"}) {
+                PangoLayout* layout = makeLayout(cr, "Aa", face, 20, {}, TextHAlignment::LEFT);
+                PangoRectangle ink, logical;
+                pango_layout_get_pixel_extents(layout, &ink, &logical);
+                g_object_unref(layout);
+            }
+            cairo_destroy(cr);
+            cairo_surface_destroy(s);
+        });
+    });
+}
+
+TexturePtr Label::getRenderedTexture() {
+    if (renderPending_) render();
+    return rendered_;
+}
 
 void Label::relayout() {
     rendered_.reset();
+    renderPending_ = false;
     missingGlyphs_ = 0;
     if (text_.empty() || fontSize_ <= 0) {
         setContentSize(dimensions_.width > 0 && dimensions_.height > 0 ? dimensions_ : Size{});
         return;
     }
-    // Measure on a scratch surface, then draw into a picture of the right size.
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* mcr = cairo_create(scratch);
     PangoLayout* layout = makeLayout(mcr, text_, fontName_, fontSize_, dimensions_, hAlign_);
@@ -160,10 +202,26 @@ void Label::relayout() {
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     const float pad = float(outlineWidth_);
     const float textW = dimensions_.width > 0 ? dimensions_.width : float(logical.width);
+    setContentSize({textW + 2 * pad, dimensions_.height > 0 ? dimensions_.height : float(logical.height) + 2 * pad});
+    g_object_unref(layout);
+    cairo_destroy(mcr);
+    cairo_surface_destroy(scratch);
+    renderPending_ = true;
+}
+
+void Label::render() {
+    renderPending_ = false;
+    // Measure on a scratch surface, then draw into a picture of the right size.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* mcr = cairo_create(scratch);
+    PangoLayout* layout = makeLayout(mcr, text_, fontName_, fontSize_, dimensions_, hAlign_);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const float pad = float(outlineWidth_);
+    const float textW = dimensions_.width > 0 ? dimensions_.width : float(logical.width);
     const float textH = float(logical.height);
     const float boxW = textW + 2 * pad;
     const float boxH = dimensions_.height > 0 ? dimensions_.height : textH + 2 * pad;
-    setContentSize({boxW, boxH});
 
     const int w = std::clamp(int(std::ceil(boxW)), 1, kMaxSide), h = std::clamp(int(std::ceil(boxH)), 1, kMaxSide);
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -198,6 +256,7 @@ void Label::relayout() {
 }
 
 void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
+    if (renderPending_) render();
     if (!rendered_) return;
     // The picture is whole pixels; its top edge meets the top of the content box.
     const float tw = float(rendered_->width()), th = float(rendered_->height());

@@ -61,9 +61,15 @@ public:
     /// The fontconfig family list a font name is drawn with (rounded face for the game's title font,
     /// with Arabic-capable fallbacks).
     static std::string familiesFor(const std::string& fontName);
+    /// Starts loading the fonts' catalogue on a worker thread, so the first label a scene makes
+    /// does not pay for it inside a frame. Safe to call more than once.
+    static void warmUpFonts();
 
 private:
+    /// Measures the text (content size); the picture is drawn later, once, when first needed,
+    /// so a label styled by several setters in a row is rasterised only once.
     void relayout();
+    void render();
 
     std::string text_, fontName_;
     float fontSize_ = 12;
@@ -75,6 +81,7 @@ private:
     int outlineWidth_ = 0;
     int missingGlyphs_ = 0;
     TexturePtr rendered_;
+    bool renderPending_ = false;
 };
 
 }  // namespace engine

@@ -100,6 +100,10 @@ void Renderer::clear(Color4B c) {
 
 void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                            Color3B tint, BlendFunc blend) {
+    if (!waitForPictures_ && !tex.ready()) {
+        missedPictures_ = true;
+        return;
+    }
     if (tex.surface() == target() || opacity == 0) return;  // a canvas cannot be drawn into itself
     const Color3B q = quantisedTint(tint);
     const int x = int(std::lround(src.getMinX())), y = int(std::lround(src.getMinY()));

@@ -60,6 +60,16 @@ public:
     void fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity = 255,
                   BlendFunc blend = BlendFunc::normal());
 
+    /// With false, pictures still being decoded ahead are left out (and noted) instead of waited
+    /// for: a screen frame can then be shown late rather than the frame stall. True by default.
+    void setWaitForPictures(bool wait) { waitForPictures_ = wait; }
+    /// Whether a picture was left out since the last call; clears the note.
+    bool takeMissedPictures() {
+        const bool missed = missedPictures_;
+        missedPictures_ = false;
+        return missed;
+    }
+
     /// World points -> target pixels, for the current target.
     AffineTransform worldToDevice() const;
     /// The cairo context of the current target, for drawing the engine does not cover.
@@ -83,6 +93,7 @@ private:
     };
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
+    bool waitForPictures_ = true, missedPictures_ = false;
     std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
+#include "engine/render/png_decoder.h"
 #include "engine/render/premultiplied.h"
 #include "engine/render/surface_cache.h"
 
@@ -75,6 +76,39 @@ Color3B quantisedTint(Color3B c) { return {quantised(c.r), quantised(c.g), quant
 Texture::Texture(cairo_surface_t* surface) : surface_(surface), id_(++nextTextureId) {
     width_ = cairo_image_surface_get_width(surface_);
     height_ = cairo_image_surface_get_height(surface_);
+}
+
+Texture::Texture(int width, int height, std::shared_ptr<PngDecodeJob> job)
+    : surface_(nullptr), job_(std::move(job)), width_(width), height_(height), id_(++nextTextureId) {}
+
+bool Texture::ready() const { return !job_ || job_->done(); }
+
+void Texture::finishDecoding() const {
+    std::string why;
+    surface_ = job_->take(&why);
+    if (!surface_ || cairo_image_surface_get_width(surface_) != width_ ||
+        cairo_image_surface_get_height(surface_) != height_) {
+        // The chunks were whole but the data inside was not: a clear picture of the promised size.
+        diag::report(job_->what(), why.empty() ? "picture does not match its header" : why);
+        if (surface_) cairo_surface_destroy(surface_);
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    }
+    job_.reset();
+}
+
+TexturePtr Texture::loadPngAhead(const std::string& path, int64_t maxPixels) {
+    auto bytes = FileUtils::readFileAt(path);
+    if (!bytes) {
+        diag::report(path, "cannot read the picture");
+        return nullptr;
+    }
+    const auto header = readPngHeader(*bytes);
+    // Anything doubtful is decoded now, so a broken file is found (and refused) at once.
+    if (!header || int64_t(header->width) * header->height > maxPixels || !pngChunksIntact(*bytes))
+        return loadPngData(*bytes, path, maxPixels);
+    auto job = std::make_shared<PngDecodeJob>(std::move(*bytes), path);
+    decodeAhead(job);
+    return std::make_shared<Texture>(header->width, header->height, std::move(job));
 }
 
 Texture::~Texture() {
@@ -191,7 +225,7 @@ TexturePtr Texture::solid(int width, int height, Color4B c) {
 
 Color4B Texture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface());
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     return unpremultiply(
         reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(surface_))[x]);
@@ -199,7 +233,7 @@ Color4B Texture::pixelAt(int x, int y) const {
 
 std::vector<uint32_t> Texture::argb32Pixels() const {
     std::vector<uint32_t> out(size_t(width_) * height_);
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface());
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
     for (int y = 0; y < height_; ++y)
@@ -213,7 +247,7 @@ cairo_surface_t* Texture::piece(int x, int y, int w, int h, Color3B tint) const 
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return nullptr;
     tint = quantisedTint(tint);
     const bool white = tint == Color3B{};
-    if (white && w == width_ && h == height_) return surface_;
+    if (white && w == width_ && h == height_) return surface();
     std::string key;
     for (const uint64_t v : {id_, version_}) appendKey(key, v);
     for (const int v : {x, y, w, h}) appendKey(key, v);
@@ -222,7 +256,7 @@ cairo_surface_t* Texture::piece(int x, int y, int w, int h, Color3B tint) const 
 
     cairo_surface_t* out = newArgbSurface(w, h);
     if (!out) return nullptr;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface());
     cairo_surface_flush(out);
     const int sstride = cairo_image_surface_get_stride(surface_), dstride = cairo_image_surface_get_stride(out);
     const unsigned char* src = cairo_image_surface_get_data(surface_);

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Texture;
+class PngDecodeJob;
 using TexturePtr = std::shared_ptr<Texture>;
 
 /// Pictures with more pixels than this are refused before decoding; no real asset comes near.
@@ -35,6 +36,11 @@ public:
     /// Decodes a PNG file; null (and a diagnostic) when it is missing, corrupt or has more than
     /// `maxPixels` pixels.
     static TexturePtr loadPng(const std::string& path, int64_t maxPixels = kMaxPicturePixels);
+    /// Like loadPng, but only reads the file and checks it (header, size, every chunk whole) now;
+    /// the pixels are decoded on a worker thread, or by the first use that needs them.
+    static TexturePtr loadPngAhead(const std::string& path, int64_t maxPixels = kMaxPicturePixels);
+    /// A picture of the given size whose pixels `job` is decoding (see loadPngAhead).
+    Texture(int width, int height, std::shared_ptr<PngDecodeJob> job);
     /// Decodes PNG bytes held in memory; null (and a diagnostic naming `what`) when they are
     /// corrupt or have more than `maxPixels` pixels.
     static TexturePtr loadPngData(const std::vector<uint8_t>& bytes, const std::string& what,
@@ -58,7 +64,13 @@ public:
     /// Size in points (one pixel per point).
     Size getContentSize() const { return {float(width_), float(height_)}; }
 
-    cairo_surface_t* surface() const { return surface_; }
+    /// The pixels; waits for them (or decodes them here) when they are still being decoded.
+    cairo_surface_t* surface() const {
+        if (job_) finishDecoding();
+        return surface_;
+    }
+    /// False while the pixels are still being decoded ahead.
+    bool ready() const;
     /// Straight-alpha colour of pixel (x, y), counted from the top-left; transparent outside.
     Color4B pixelAt(int x, int y) const;
     /// All pixels as premultiplied ARGB32, rows top-down without padding (width * height entries).
@@ -79,7 +91,9 @@ public:
     cairo_surface_t* piece(int x, int y, int w, int h, Color3B tint) const;
 
 private:
-    cairo_surface_t* surface_;
+    void finishDecoding() const;
+    mutable cairo_surface_t* surface_;
+    mutable std::shared_ptr<PngDecodeJob> job_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
     uint64_t id_;

@@ -45,7 +45,8 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         return standInFor(file, "is missing");
     }
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
-    TexturePtr t = Texture::loadPng(path);
+    // Sizes now, pixels on the worker: building a scene does not wait for its pictures.
+    TexturePtr t = Texture::loadPngAhead(path);
     if (!t) return standInFor(file, "cannot be decoded (--verbose says why)");
     byPath_[path] = t;
     return t;

@@ -1,0 +1,55 @@
+// Decoding pictures ahead, on a worker thread: a scene being built asks for its pictures,
+// gets their sizes at once from the headers, and the pixels arrive while it is still hidden
+// behind a transition. Whoever needs the pixels first and finds them not yet decoded decodes
+// them itself (or waits for the worker already at it), so the result never depends on timing.
+#pragma once
+
+#include <cairo.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Decodes PNG bytes to a premultiplied ARGB32 surface; null (with the reason) when cairo cannot.
+cairo_surface_t* decodePngSurface(const std::vector<uint8_t>& bytes, std::string* why);
+
+/// True when every chunk of the PNG is whole and its checksum holds, from the header to the end
+/// chunk: what a truncated or damaged file fails.
+bool pngChunksIntact(const std::vector<uint8_t>& bytes);
+
+class PngDecodeJob {
+public:
+    PngDecodeJob(std::vector<uint8_t> bytes, std::string what);
+    ~PngDecodeJob();
+    PngDecodeJob(const PngDecodeJob&) = delete;
+    PngDecodeJob& operator=(const PngDecodeJob&) = delete;
+
+    /// The decoded surface (the caller owns it), or null with `why`; decodes on this thread
+    /// when the worker has not started on it, else waits for the worker. Once only.
+    cairo_surface_t* take(std::string* why);
+    /// True once the pixels are decoded (take() will not wait).
+    bool done() const;
+    /// Runs the decode if nobody has yet (the worker's side).
+    void run();
+    /// What the bytes are, for messages.
+    const std::string& what() const { return what_; }
+
+private:
+    enum class State { Queued, Running, Done };
+    mutable std::mutex mutex_;
+    std::condition_variable doneSignal_;
+    State state_ = State::Queued;
+    std::vector<uint8_t> bytes_;
+    std::string what_, why_;
+    cairo_surface_t* result_ = nullptr;
+};
+
+/// Hands `job` to the worker thread (started on first use).
+void decodeAhead(const std::shared_ptr<PngDecodeJob>& job);
+
+}  // namespace engine
