@@ -62,11 +62,8 @@ std::string joinLines(const char* const keys[3]) {
 }
 
 engine::LabelPtr makeCaption(const std::string& text) {
-    auto label = engine::Label::createWithSystemFont(text, kPopupFont, kPopupFontSize, {}, engine::TextHAlignment::LEFT,
-                                                     engine::TextVAlignment::TOP);
-    // Light letters stay readable on a light board.
-    if (label) label->enableOutline({90, 50, 30, 255}, 3);
-    return label;
+    return engine::Label::createWithSystemFont(text, kPopupFont, kPopupFontSize, {}, engine::TextHAlignment::LEFT,
+                                               engine::TextVAlignment::TOP);
 }
 
 /// The members of a spawn, leaving out a sound that could not be made.
