@@ -1,13 +1,11 @@
 // The batter scene's nodes, the tool arrivals and the hint arrow, as tables.
-#include <map>
-#include <string>
-
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/phases/cake_maker_view.h"
+#include "game/phases/node_table.h"
 #include "game/toolkit/particle_setup.h"
 #include "game/toolkit/sound_action.h"
 
@@ -16,73 +14,50 @@ using cakeparty::designScale;
 
 namespace {
 
-/// Where a row's position is measured.
-enum class At : uint8_t {
-    Design,        ///< design points in the parent, scaled by the design scale
-    Local,         ///< the parent's own unscaled points; the node keeps scale 1
-    Parked,        ///< (100000, 100000) window points, off screen
-    ParentCentre,  ///< the centre of the parent's content size; scale 1
-};
-enum class Start : uint8_t { Shown, Hidden, Clear };
-enum class Kind : uint8_t { Sprite, Particles, Layer };
-
-struct NodeRow {
-    const char* name;
-    const char* file = "";        ///< picture, or particle plist
-    const char* parent = nullptr; ///< null: the scene layer
-    int z = 0;
-    float x = 0, y = 0;
-    At at = At::Design;
-    float kx = 1, ky = 1;  ///< scale in units of the design scale (At::Design only)
-    Vec2 anchor{0.5f, 0.5f};
-    Start start = Start::Shown;
-    Kind kind = Kind::Sprite;
-    Sprite* CakeMaker_View::*sprite = nullptr;
-    ParticleSystem* CakeMaker_View::*system = nullptr;
-};
+using cakeparty::NodeRow;
+using cakeparty::RowAt;
+using cakeparty::RowKind;
 
 using V = CakeMaker_View;
 
 // In creation order: among equal z-orders a later node draws on top.
-constexpr NodeRow kNodes[] = {
+constexpr NodeRow<V> kNodes[] = {
     {.name = "tableTop", .file = "ph1_bgtable.png", .x = 390, .y = 259, .sprite = &V::tableTop},
-    {.name = "bowlLayer", .kind = Kind::Layer},
+    {.name = "bowlLayer", .kind = RowKind::Layer, .layerMember = &V::bowlLayer},
     {.name = "bowlFront", .file = "ph1_bowlfront.png", .parent = "bowlLayer", .z = 5, .x = 381, .y = 221, .sprite = &V::bowlFront},
     {.name = "bowlBack", .file = "ph1_bowlback.png", .parent = "bowlLayer", .z = 4, .x = 381, .y = 221, .sprite = &V::bowlBack},
-    {.name = "flourInBowl", .file = "ph1_flourin-bowl.png", .parent = "bowlLayer", .z = 4, .x = 386, .y = 266, .start = Start::Clear, .sprite = &V::flourInBowl},
-    {.name = "milkInBowl", .file = "ph1_bowl_after-milk.png", .parent = "bowlLayer", .z = 4, .x = 388, .y = 260, .start = Start::Clear, .sprite = &V::milkInBowl},
-    {.name = "eggInBowl1", .file = "ph1_bowl_eggg.png", .parent = "bowlLayer", .z = 4, .x = 347, .y = 302, .start = Start::Clear, .sprite = &V::eggInBowl1},
-    {.name = "eggInBowl2", .file = "ph1_bowl_eggg.png", .parent = "bowlLayer", .z = 4, .x = 466, .y = 291, .start = Start::Clear, .sprite = &V::eggInBowl2},
-    {.name = "sugarInBowl", .file = "ph1_bowl_suger.png", .parent = "bowlLayer", .z = 4, .x = 389, .y = 299, .start = Start::Clear, .sprite = &V::sugarInBowl},
-    {.name = "butterInBowl", .file = "ph1_butter-in-bowl.png", .parent = "bowlLayer", .z = 4, .x = 421, .y = 293, .start = Start::Clear, .sprite = &V::butterInBowl},
-    {.name = "batterMix", .file = "ph1_bowlmixitem1.png", .parent = "bowlLayer", .z = 4, .x = 381, .y = 266, .start = Start::Clear, .sprite = &V::batterMix},
-    {.name = "scoop", .file = "ph1_svoop.png", .parent = "bowlLayer", .z = 4, .x = 450, .y = 440, .start = Start::Clear, .sprite = &V::scoop},
-    {.name = "flourBag", .file = "ph1_toolflour.png", .z = 4, .x = 115, .y = 1500, .kx = 0.62f, .ky = 0.62f, .sprite = &V::flourBag},
-    {.name = "flourSpoon", .file = "ph1_flourspoon.png", .z = 5, .x = 226, .y = 1500, .kx = 0.62f, .ky = 0.62f, .anchor = {1, 1}, .sprite = &V::flourSpoon},
-    {.name = "spoonFlour", .file = "ph1_floor-particle.png", .parent = "flourSpoon", .x = 17, .y = 17, .at = At::Local, .sprite = &V::spoonFlour},
-    {.name = "pourSpoon", .file = "ph1_flourspoon.png", .parent = "bowlLayer", .z = 4, .x = 226, .y = 1500, .anchor = {1, 1}, .start = Start::Hidden, .sprite = &V::pourSpoon},
-    {.name = "pourSpoonFlour", .file = "ph1_floor-particle.png", .parent = "pourSpoon", .x = 17, .y = 17, .at = At::Local, .sprite = &V::pourSpoonFlour},
-    {.name = "flourDust", .file = "flour.plist", .parent = "pourSpoon", .x = 36, .y = 28, .at = At::Local, .kind = Kind::Particles, .system = &V::flourDust},
-    {.name = "milkJug", .file = "ph1_tooljug.png", .z = 10, .x = 107, .y = 530, .kx = 0.72f, .ky = 0.72f, .start = Start::Hidden, .sprite = &V::milkJug},
-    {.name = "milkJugPouring", .file = "ph1_milk-jug.png", .z = 4, .x = 320, .y = 556, .start = Start::Hidden, .sprite = &V::milkJugPouring},
-    {.name = "milkStream", .file = "ph1_jugmilkani.png", .z = 4, .x = 408, .y = 421, .start = Start::Hidden, .sprite = &V::milkStream},
-    {.name = "eggTool", .file = "ph1_toolegg1.png", .z = 4, .x = 682, .y = 497, .kx = 0.77f, .ky = 0.77f, .start = Start::Hidden, .sprite = &V::eggTool},
-    {.name = "eggInHand", .file = "ph1_egguse.png", .z = 20, .at = At::Parked, .anchor = {0.5f, 0}, .sprite = &V::eggInHand},
-    {.name = "sugarBowl", .file = "ph1_toolsuger1.png", .z = 10, .x = 122, .y = 547, .kx = 0.67f, .ky = 0.67f, .start = Start::Hidden, .sprite = &V::sugarBowl},
-    {.name = "sugarPour", .file = "ph1_usesuger2.png", .z = 4, .x = 232, .y = 476, .start = Start::Hidden, .sprite = &V::sugarPour},
-    {.name = "sugarDust", .file = "sugar.plist", .parent = "sugarPour", .z = 4, .x = 148, .y = 36, .at = At::Local, .kind = Kind::Particles, .system = &V::sugarDust},
-    {.name = "butterJar", .file = "ph1_tooljar.png", .z = 10, .x = 121, .y = 533, .kx = 0.55f, .ky = 0.55f, .start = Start::Hidden, .sprite = &V::butterJar},
-    {.name = "jarCap", .file = "ph1_jarcap.png", .parent = "butterJar", .z = 10, .at = At::ParentCentre, .sprite = &V::jarCap},
-    {.name = "butterKnife", .file = "ph1_jarknife.png", .z = 10, .x = 78, .y = 477, .kx = 0.47f, .ky = 0.47f, .start = Start::Hidden, .sprite = &V::butterKnife},
-    {.name = "knifeButter", .file = "ph1_knifebutter.png", .z = 10, .at = At::Parked, .start = Start::Clear, .sprite = &V::knifeButter},
-    {.name = "pan", .file = "ph1_pan.png", .z = 10, .x = 84, .y = 503, .kx = 0.45f, .ky = 0.45f, .start = Start::Hidden, .sprite = &V::pan},
-    {.name = "panRim", .file = "ph1_pan-front.png", .parent = "pan", .z = 12, .x = 154, .y = 117, .at = At::Local, .sprite = &V::panRim},
-    {.name = "panRimFront", .file = "ph1_pan-front.png", .z = 12, .x = 358, .y = 208, .kx = 0.87f, .ky = 0.87f, .start = Start::Hidden, .sprite = &V::panRimFront},
-    {.name = "batterInPan", .file = "ph1_in-pan.png", .z = 10, .x = 355, .y = 234, .kx = 0.84f, .ky = 0.84f, .start = Start::Clear, .sprite = &V::batterInPan},
-    {.name = "hintArrow", .file = "p3_common_Hint.png", .z = 200, .x = 106, .y = 371, .kx = 0, .ky = 1, .anchor = {1, 0.5f}, .sprite = &V::hintArrow},
+    {.name = "flourInBowl", .file = "ph1_flourin-bowl.png", .parent = "bowlLayer", .z = 4, .x = 386, .y = 266, .opacity = 0, .sprite = &V::flourInBowl},
+    {.name = "milkInBowl", .file = "ph1_bowl_after-milk.png", .parent = "bowlLayer", .z = 4, .x = 388, .y = 260, .opacity = 0, .sprite = &V::milkInBowl},
+    {.name = "eggInBowl1", .file = "ph1_bowl_eggg.png", .parent = "bowlLayer", .z = 4, .x = 347, .y = 302, .opacity = 0, .sprite = &V::eggInBowl1},
+    {.name = "eggInBowl2", .file = "ph1_bowl_eggg.png", .parent = "bowlLayer", .z = 4, .x = 466, .y = 291, .opacity = 0, .sprite = &V::eggInBowl2},
+    {.name = "sugarInBowl", .file = "ph1_bowl_suger.png", .parent = "bowlLayer", .z = 4, .x = 389, .y = 299, .opacity = 0, .sprite = &V::sugarInBowl},
+    {.name = "butterInBowl", .file = "ph1_butter-in-bowl.png", .parent = "bowlLayer", .z = 4, .x = 421, .y = 293, .opacity = 0, .sprite = &V::butterInBowl},
+    {.name = "batterMix", .file = "ph1_bowlmixitem1.png", .parent = "bowlLayer", .z = 4, .x = 381, .y = 266, .opacity = 0, .sprite = &V::batterMix},
+    {.name = "scoop", .file = "ph1_svoop.png", .parent = "bowlLayer", .z = 4, .x = 450, .y = 440, .opacity = 0, .sprite = &V::scoop},
+    {.name = "flourBag", .file = "ph1_toolflour.png", .z = 4, .x = 115, .y = 1500, .scale = {.kx = 0.62f, .ky = 0.62f}, .sprite = &V::flourBag},
+    {.name = "flourSpoon", .file = "ph1_flourspoon.png", .z = 5, .x = 226, .y = 1500, .scale = {.kx = 0.62f, .ky = 0.62f}, .anchor = {1, 1}, .sprite = &V::flourSpoon},
+    {.name = "spoonFlour", .file = "ph1_floor-particle.png", .parent = "flourSpoon", .x = 17, .y = 17, .at = RowAt::Local, .sprite = &V::spoonFlour},
+    {.name = "pourSpoon", .file = "ph1_flourspoon.png", .parent = "bowlLayer", .z = 4, .x = 226, .y = 1500, .anchor = {1, 1}, .hidden = true, .sprite = &V::pourSpoon},
+    {.name = "pourSpoonFlour", .file = "ph1_floor-particle.png", .parent = "pourSpoon", .x = 17, .y = 17, .at = RowAt::Local, .sprite = &V::pourSpoonFlour},
+    {.name = "flourDust", .file = "flour.plist", .parent = "pourSpoon", .x = 36, .y = 28, .at = RowAt::Local, .kind = RowKind::Particles, .quiet = true, .system = &V::flourDust},
+    {.name = "milkJug", .file = "ph1_tooljug.png", .z = 10, .x = 107, .y = 530, .scale = {.kx = 0.72f, .ky = 0.72f}, .hidden = true, .sprite = &V::milkJug},
+    {.name = "milkJugPouring", .file = "ph1_milk-jug.png", .z = 4, .x = 320, .y = 556, .hidden = true, .sprite = &V::milkJugPouring},
+    {.name = "milkStream", .file = "ph1_jugmilkani.png", .z = 4, .x = 408, .y = 421, .hidden = true, .sprite = &V::milkStream},
+    {.name = "eggTool", .file = "ph1_toolegg1.png", .z = 4, .x = 682, .y = 497, .scale = {.kx = 0.77f, .ky = 0.77f}, .hidden = true, .sprite = &V::eggTool},
+    {.name = "eggInHand", .file = "ph1_egguse.png", .z = 20, .at = RowAt::Parked, .anchor = {0.5f, 0}, .sprite = &V::eggInHand},
+    {.name = "sugarBowl", .file = "ph1_toolsuger1.png", .z = 10, .x = 122, .y = 547, .scale = {.kx = 0.67f, .ky = 0.67f}, .hidden = true, .sprite = &V::sugarBowl},
+    {.name = "sugarPour", .file = "ph1_usesuger2.png", .z = 4, .x = 232, .y = 476, .hidden = true, .sprite = &V::sugarPour},
+    {.name = "sugarDust", .file = "sugar.plist", .parent = "sugarPour", .z = 4, .x = 148, .y = 36, .at = RowAt::Local, .kind = RowKind::Particles, .quiet = true, .system = &V::sugarDust},
+    {.name = "butterJar", .file = "ph1_tooljar.png", .z = 10, .x = 121, .y = 533, .scale = {.kx = 0.55f, .ky = 0.55f}, .hidden = true, .sprite = &V::butterJar},
+    {.name = "jarCap", .file = "ph1_jarcap.png", .parent = "butterJar", .z = 10, .at = RowAt::ParentCentre, .sprite = &V::jarCap},
+    {.name = "butterKnife", .file = "ph1_jarknife.png", .z = 10, .x = 78, .y = 477, .scale = {.kx = 0.47f, .ky = 0.47f}, .hidden = true, .sprite = &V::butterKnife},
+    {.name = "knifeButter", .file = "ph1_knifebutter.png", .z = 10, .at = RowAt::Parked, .opacity = 0, .sprite = &V::knifeButter},
+    {.name = "pan", .file = "ph1_pan.png", .z = 10, .x = 84, .y = 503, .scale = {.kx = 0.45f, .ky = 0.45f}, .hidden = true, .sprite = &V::pan},
+    {.name = "panRim", .file = "ph1_pan-front.png", .parent = "pan", .z = 12, .x = 154, .y = 117, .at = RowAt::Local, .sprite = &V::panRim},
+    {.name = "panRimFront", .file = "ph1_pan-front.png", .z = 12, .x = 358, .y = 208, .scale = {.kx = 0.87f, .ky = 0.87f}, .hidden = true, .sprite = &V::panRimFront},
+    {.name = "batterInPan", .file = "ph1_in-pan.png", .z = 10, .x = 355, .y = 234, .scale = {.kx = 0.84f, .ky = 0.84f}, .opacity = 0, .sprite = &V::batterInPan},
+    {.name = "hintArrow", .file = "p3_common_Hint.png", .z = 200, .x = 106, .y = 371, .scale = {.kx = 0, .ky = 1}, .anchor = {1, 0.5f}, .sprite = &V::hintArrow},
 };
-
-constexpr Vec2 kParked{100000, 100000};
 
 /// How a tool sounds as it comes.
 enum class ArrivalSound : uint8_t { None, EntryAndMove, EntryOnly };
@@ -169,12 +144,9 @@ void CakeMaker_View::beforeBackground() {
 bool CakeMaker_View::buildScene() {
     initGirlReactions(this, cakeparty::kBatterGirlRules);
     createBatterGirl();
-    buildNodes();
+    cakeparty::buildNodes(*this, kNodes);
     // Every step below relies on its nodes; a tree that came out short fails the scene.
-    if (!bowlLayer) return false;
-    for (const NodeRow& row : kNodes) {
-        if ((row.sprite && !(this->*row.sprite)) || (row.system && !(this->*row.system))) return false;
-    }
+    if (!cakeparty::allBuilt(*this, kNodes)) return false;
     runArrival(*this, kFlourBag);
     runArrival(*this, kFlourSpoon);
     if (hintArrow) {
@@ -183,56 +155,6 @@ bool CakeMaker_View::buildScene() {
             Sequence::create(DelayTime::create(kFirstHintDelay), ScaleTo::create(kHintGrow, -ds.x, -ds.y)));
     }
     return true;
-}
-
-void CakeMaker_View::buildNodes() {
-    const auto ds = designScale();
-    std::map<std::string, Node*> made;
-    for (const NodeRow& row : kNodes) {
-        Node* parent = this;
-        if (row.parent) {
-            auto it = made.find(row.parent);
-            if (it == made.end() || !it->second) continue;  // a row refers to one made earlier
-            parent = it->second;
-        }
-        NodePtr node;
-        switch (row.kind) {
-            case Kind::Sprite: node = Sprite::create(row.file); break;
-            case Kind::Particles: {
-                auto system = ParticleSystem::create(row.file);
-                system->stopSystem();  // starts quiet; a pour restarts it
-                node = system;
-                break;
-            }
-            case Kind::Layer: node = Layer::create(); break;
-        }
-        if (!node) continue;
-        switch (row.at) {
-            case At::Design:
-                node->setPosition(designAt(row.x, row.y));
-                node->setScale(row.kx * ds.x, row.ky * ds.y);
-                break;
-            case At::Local: node->setPosition(row.x, row.y); break;
-            case At::Parked:
-                node->setPosition(kParked);
-                node->setScale(row.kx * ds.x, row.ky * ds.y);
-                break;
-            case At::ParentCentre: {
-                const Size s = parent->getContentSize();
-                node->setPosition(s.width / 2, s.height / 2);
-                break;
-            }
-        }
-        if (row.kind == Kind::Sprite) node->setAnchorPoint(row.anchor);
-        if (row.start == Start::Hidden) node->setVisible(false);
-        if (row.start == Start::Clear) node->setOpacity(0);
-        node->setName(row.name);
-        parent->addChild(node, row.z);
-        made[row.name] = node.get();
-        if (row.sprite) this->*row.sprite = static_cast<Sprite*>(node.get());
-        if (row.system) this->*row.system = static_cast<ParticleSystem*>(node.get());
-        if (row.kind == Kind::Layer) bowlLayer = static_cast<Layer*>(node.get());
-    }
 }
 
 // --- Arrivals -------------------------------------------------------------------------

@@ -124,7 +124,6 @@ protected:
 
 private:
     // Layout (cake_maker_layout.cpp).
-    void buildNodes();
     void pointHint(engine::Vec2 point, float flip);
     void arrivalStarted();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/layer.h"
+#include "engine/fx/particles/particle_system.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/phases/phase_values.h"
@@ -18,7 +19,11 @@ enum class RowAt : uint8_t {
     Design,  ///< design points (x × DesignScaleX, y × DesignScaleY) plus the px terms
     Local,   ///< the parent's own unscaled points
     Parked,  ///< (100000, 100000) window points, off screen
+    ParentCentre,  ///< the centre of the parent's content size
 };
+
+/// What a row makes.
+enum class RowKind : uint8_t { Sprite, Layer, Particles };
 
 /// (100000, 100000): where hidden nodes wait.
 inline constexpr engine::Vec2 kParkedAt{100000, 100000};
@@ -33,26 +38,32 @@ struct NodeRow {
     RowAt at = RowAt::Design;
     float pxX = 0, pxY = 0;         ///< window pixels added after scaling
     float tallY = 0;                ///< this × I5_Width window pixels added on y
-    ScaleSpec scale = kScaleDS;     ///< RowAt::Local rows keep scale 1 unless `localScale`
+    ScaleSpec scale = kScaleDS;     ///< Local and ParentCentre rows keep scale 1 unless `localScale`
     bool localScale = false;
     float rotation = 0;
     engine::Vec2 anchor{0.5f, 0.5f};
     bool hidden = false;
     int tag = -1;
     uint8_t opacity = 255;
-    bool layer = false;             ///< an empty layer instead of a sprite
+    RowKind kind = RowKind::Sprite;  ///< a sprite shows `file`; particles read it as a plist
+    bool quiet = false;             ///< particles start stopped (a later step restarts them)
     engine::Sprite* V::*sprite = nullptr;
     engine::Layer* V::*layerMember = nullptr;
+    engine::ParticleSystem* V::*system = nullptr;
 };
 
-/// The design point of a row in window pixels.
+/// Where a row's node goes in `parent`.
 template <class V>
-engine::Vec2 rowPosition(const NodeRow<V>& row) {
+engine::Vec2 rowPosition(const NodeRow<V>& row, const engine::Node& parent) {
     const auto ds = designScale();
     switch (row.at) {
         case RowAt::Design:
             return {row.x * ds.x + row.pxX, row.y * ds.y + row.pxY + row.tallY * static_cast<float>(I5_Width)};
         case RowAt::Local: return {row.x, row.y};
+        case RowAt::ParentCentre: {
+            const engine::Size box = parent.getContentSize();
+            return {box.width / 2, box.height / 2};
+        }
         case RowAt::Parked: return kParkedAt;
     }
     return {};
@@ -71,15 +82,25 @@ void buildNodes(V& view, const NodeRow<V> (&rows)[N]) {
             parent = it->second;
         }
         engine::NodePtr node;
-        if (row.layer) {
-            node = engine::Layer::create();
-        } else {
-            auto sprite = engine::Sprite::create(row.file);
-            sprite->setAnchorPoint(row.anchor);
-            node = sprite;
+        switch (row.kind) {
+            case RowKind::Sprite: {
+                auto sprite = engine::Sprite::create(row.file);
+                if (sprite) sprite->setAnchorPoint(row.anchor);
+                node = sprite;
+                break;
+            }
+            case RowKind::Layer: node = engine::Layer::create(); break;
+            case RowKind::Particles: {
+                auto system = engine::ParticleSystem::create(row.file);
+                if (system && row.quiet) system->stopSystem();
+                node = system;
+                break;
+            }
         }
-        node->setPosition(rowPosition(row));
-        if (row.at != RowAt::Local || row.localScale) {
+        if (!node) continue;
+        node->setPosition(rowPosition(row, *parent));
+        const bool inParentPoints = row.at == RowAt::Local || row.at == RowAt::ParentCentre;
+        if (!inParentPoints || row.localScale) {
             const auto s = resolveScale(row.scale);
             node->setScale(s.x, s.y);
         }
@@ -92,6 +113,7 @@ void buildNodes(V& view, const NodeRow<V> (&rows)[N]) {
         made[row.name] = node.get();
         if (row.sprite) view.*row.sprite = static_cast<engine::Sprite*>(node.get());
         if (row.layerMember) view.*row.layerMember = static_cast<engine::Layer*>(node.get());
+        if (row.system) view.*row.system = static_cast<engine::ParticleSystem*>(node.get());
     }
 }
 
@@ -101,6 +123,7 @@ bool allBuilt(const V& view, const NodeRow<V> (&rows)[N]) {
     for (const NodeRow<V>& row : rows) {
         if (row.sprite && !(view.*row.sprite)) return false;
         if (row.layerMember && !(view.*row.layerMember)) return false;
+        if (row.system && !(view.*row.system)) return false;
     }
     return true;
 }

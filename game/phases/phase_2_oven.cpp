@@ -17,6 +17,7 @@ using namespace engine;
 using cakeparty::designScale;
 using cakeparty::NodeRow;
 using cakeparty::RowAt;
+using cakeparty::RowKind;
 using cakeparty::ScaleSpec;
 
 namespace {
@@ -35,7 +36,7 @@ constexpr NodeRow<V> kNodes[] = {
     {.name = "tinBatter", .file = "p2_before-cake.png", .parent = "cakeTin", .at = RowAt::Local, .sprite = &V::tinBatter},
     {.name = "tinFront", .file = "p2_front.png", .parent = "cakeTin", .at = RowAt::Local, .sprite = &V::tinFront},
     {.name = "ovenSwitch", .file = "p2_of.png", .x = 438, .y = 756, .opacity = V::kNotReady, .sprite = &V::ovenSwitch},
-    {.name = "progressLayer", .z = 100, .x = -500, .layer = true, .layerMember = &V::progressLayer},
+    {.name = "progressLayer", .z = 100, .x = -500, .kind = RowKind::Layer, .layerMember = &V::progressLayer},
     {.name = "progressBar", .file = "p2_progress.png", .parent = "progressLayer", .z = 10, .x = 72, .y = 526, .sprite = &V::progressBar},
     {.name = "progressLoading", .file = "p2_loading.png", .parent = "progressLayer", .z = 10, .x = 64, .y = 526, .sprite = &V::progressLoading},
     {.name = "bakeIndicator", .file = "button_normal_yellow.png", .parent = "progressLayer", .z = 10, .x = 65, .y = 281, .sprite = &V::bakeIndicator},
