@@ -15,7 +15,7 @@ std::optional<Options> parse(std::vector<const char*> args, std::string* err = n
 TEST(Options, EveryOptionIsRead) {
     const auto o = parse({"--headless", "--frame", "800x1216", "--seed", "42", "--script", "s.txt", "--until", "2.5",
                           "--draw-every-frame", "--trace", "-", "--shots", "out", "--data", "d", "--assets", "a",
-                          "--verbose"});
+                          "--verbose", "--monkey", "1000000"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless && o->drawEveryFrame && o->verbose && o->frameGiven);
     EXPECT_EQ(o->frameWidth, 800);
@@ -27,6 +27,7 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o->shots, "out");
     EXPECT_EQ(o->data, "d");
     EXPECT_EQ(o->assets, "a");
+    EXPECT_EQ(o->monkey, 1000000u);
 }
 
 TEST(Options, BadValuesNameTheOption) {
@@ -37,7 +38,9 @@ TEST(Options, BadValuesNameTheOption) {
     for (const Case& c : {Case{{"--frame", "0x100"}, "--frame"}, Case{{"--frame", "100"}, "--frame"},
                           Case{{"--frame", "100x100x"}, "--frame"}, Case{{"--seed", "-3"}, "--seed"},
                           Case{{"--until", "nan"}, "--until"}, Case{{"--until", "5s"}, "--until"},
-                          Case{{"--script"}, "--script"}, Case{{"--colour"}, "--colour"}}) {
+                          Case{{"--script"}, "--script"}, Case{{"--colour"}, "--colour"},
+                          Case{{"--until", "1e300"}, "--until"}, Case{{"--headless", "--monkey", "0"}, "--monkey"},
+                          Case{{"--headless", "--monkey", "-5"}, "--monkey"}, Case{{"--monkey", "10"}, "--headless"}}) {
         std::string err;
         EXPECT_FALSE(parse(c.args, &err)) << c.args.front();
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
