@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/actions.h"
@@ -22,6 +21,7 @@
 #include "game/menus/button_actions.h"
 #include "game/menus/frame_loop.h"
 #include "game/menus/new_screen.h"
+#include "game/phases/node_table.h"
 #include "game/toolkit/animation_duration.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/sound_action.h"
@@ -31,84 +31,47 @@ using namespace engine;
 
 namespace {
 
-enum class Kind : uint8_t { Sprite, Particles, Skeleton, Layer };
-/// How a row's x and y read: design points, or fractions of the window (x only, or both).
-enum class At : uint8_t { Design, CentreX, Centre };
-enum class Scale : uint8_t { DS, One, Zero };
+using cakeparty::kScaleZero;
+using cakeparty::NodeRow;
+using cakeparty::RowAt;
+using cakeparty::RowKind;
+using V = MainScreen;
 
-struct NodeRow {
-    const char* name;
-    Kind kind = Kind::Sprite;
-    const char* file = "";
-    const char* atlas = "";
-    float x = 0, y = 0;
-    /// Multiples of 2.6 x I5_Width window pixels added to y after scaling.
-    float i5 = 0;
-    At at = At::Design;
-    /// Name of an earlier row to add the node to; null for the screen layer.
-    const char* parent = nullptr;
-    /// Position in the parent's own points, unscaled (children of buttons).
-    bool local = false;
-    int z = 0;
-    Scale scale = Scale::DS;
-    uint8_t opacity = 255;
-    bool hidden = false;
-    /// Hangs from its top edge.
-    bool topAnchor = false;
-};
+/// One tall-screen step: rows move by 2.6 x I5_Width window pixels.
+constexpr float kTall = 2.6f;
 
 // Built in this order; later rows may name earlier ones as parents.
-constexpr NodeRow kNodes[] = {
-    {.name = "background", .file = "MS_bg.png", .x = 0.5f, .y = 0.5f, .at = At::Centre},
-    {.name = "skyParticles", .kind = Kind::Particles, .file = "SkyParticle.plist", .x = 0.5f, .y = 1000,
-     .at = At::CentreX},
-    {.name = "treeLeft", .file = "MS_tree2.png", .x = 80, .y = 686, .i5 = 1},
-    {.name = "leaf", .file = "MS_leaf.png", .x = 106, .y = 1037, .i5 = 1, .topAnchor = true},
-    {.name = "treeRight", .file = "MS_tree.png", .x = 794, .y = 734},
-    {.name = "balloonRight", .file = "MS_balloon.png", .x = 794, .y = 20, .z = 10},
-    {.name = "balloonLeft", .file = "MS_balloon2.png", .x = 34, .y = 20, .z = 10},
-    {.name = "centreGirl", .kind = Kind::Skeleton, .file = "MS_Girl2.json", .atlas = "MS_Girl2.atlas", .x = 386,
-     .y = 0, .i5 = -1, .z = 10},
-    {.name = "rightGirl", .kind = Kind::Skeleton, .file = "MS_Girl1.json", .atlas = "MS_Girl1.atlas", .x = 703,
-     .y = 0, .i5 = -1, .z = 10},
-    {.name = "boy", .kind = Kind::Skeleton, .file = "MS_boy.json", .atlas = "MS_boy.atlas", .x = 162, .y = 140,
-     .i5 = -1, .z = 10},
-    {.name = "cake", .file = "MS_cake-1.png", .x = 1500, .y = 245, .i5 = -1, .z = 10},
-    {.name = "musicButton", .file = "MS_sound.png", .x = -1500, .y = 157, .i5 = -1, .z = 10},
-    {.name = "musicNotes", .kind = Kind::Particles, .file = "Soundparticle.plist", .x = 53, .y = 50,
-     .parent = "musicButton", .local = true, .scale = Scale::One},
-    {.name = "playButton", .file = "MS_play.png", .x = 389, .y = -1500, .i5 = -1, .z = 10},
-    {.name = "candleGlow", .file = "MS_candleglow1.png", .x = 396, .y = 435, .i5 = -1, .z = 10, .opacity = 0},
-    {.name = "candleSmoke", .kind = Kind::Particles, .file = "smoke.plist", .x = 400, .y = 413, .i5 = -1, .z = 10},
-    {.name = "strawberry1", .file = "MS_play-stawberry.png", .x = 251, .y = 134, .parent = "playButton",
-     .local = true, .z = 10, .scale = Scale::One, .hidden = true},
-    {.name = "strawberry2", .file = "MS_play-stawberry.png", .x = 170, .y = 122, .parent = "playButton",
-     .local = true, .z = 10, .scale = Scale::One, .hidden = true},
-    {.name = "strawberry3", .file = "MS_play-stawberry.png", .x = 65, .y = 147, .parent = "playButton",
-     .local = true, .z = 10, .hidden = true},
-    {.name = "cream", .file = "MS_play-cream.png", .x = 209, .y = 114, .parent = "playButton", .local = true,
-     .z = 10, .scale = Scale::One, .hidden = true},
-    {.name = "titleLayer", .kind = Kind::Layer},
-    {.name = "titleBoard", .file = "MS_titlebg.png", .x = 394, .y = 1500, .parent = "titleLayer"},
-    {.name = "titleText", .file = "Title.png", .x = 404, .y = 761},
-    {.name = "titlePart1", .file = "MS_titlepart1.png", .x = 510, .y = 961, .parent = "titleLayer", .opacity = 0},
-    {.name = "titlePart2", .file = "MS_titlepart2.png", .x = 269, .y = 955, .parent = "titleLayer", .opacity = 0},
-    {.name = "effectsButton", .file = "MS_btn_sfxon.png", .x = 53, .y = 865, .i5 = 1, .z = 20,
-     .scale = Scale::Zero},
-    {.name = "shareButton", .file = "MS_share.png", .x = 53, .y = 969, .i5 = 1, .z = 20, .scale = Scale::Zero},
+constexpr NodeRow<V> kNodes[] = {
+    {.name = "background", .file = "MS_bg.png", .x = 0.5f, .y = 0.5f, .at = RowAt::Window, .sprite = &V::background},
+    {.name = "skyParticles", .file = "SkyParticle.plist", .x = 0.5f, .y = 1000, .at = RowAt::WindowX, .kind = RowKind::Particles, .system = &V::skyParticles},
+    {.name = "treeLeft", .file = "MS_tree2.png", .x = 80, .y = 686, .tallY = kTall, .sprite = &V::treeLeft},
+    {.name = "leaf", .file = "MS_leaf.png", .x = 106, .y = 1037, .tallY = kTall, .anchor = {0.5f, 1.0f}, .sprite = &V::leaf},
+    {.name = "treeRight", .file = "MS_tree.png", .x = 794, .y = 734, .sprite = &V::treeRight},
+    {.name = "balloonRight", .file = "MS_balloon.png", .z = 10, .x = 794, .y = 20, .sprite = &V::balloonRight},
+    {.name = "balloonLeft", .file = "MS_balloon2.png", .z = 10, .x = 34, .y = 20, .sprite = &V::balloonLeft},
+    {.name = "centreGirl", .file = "MS_Girl2.json", .atlas = "MS_Girl2.atlas", .z = 10, .x = 386, .y = 0, .tallY = -kTall, .kind = RowKind::Skeleton, .skeleton = &V::centreGirl},
+    {.name = "rightGirl", .file = "MS_Girl1.json", .atlas = "MS_Girl1.atlas", .z = 10, .x = 703, .y = 0, .tallY = -kTall, .kind = RowKind::Skeleton, .skeleton = &V::rightGirl},
+    {.name = "boy", .file = "MS_boy.json", .atlas = "MS_boy.atlas", .z = 10, .x = 162, .y = 140, .tallY = -kTall, .kind = RowKind::Skeleton, .skeleton = &V::boy},
+    {.name = "cake", .file = "MS_cake-1.png", .z = 10, .x = 1500, .y = 245, .tallY = -kTall, .sprite = &V::cake},
+    {.name = "musicButton", .file = "MS_sound.png", .z = 10, .x = -1500, .y = 157, .tallY = -kTall, .sprite = &V::musicButton},
+    {.name = "musicNotes", .file = "Soundparticle.plist", .parent = "musicButton", .x = 53, .y = 50, .at = RowAt::Local, .kind = RowKind::Particles, .system = &V::musicNotes},
+    {.name = "playButton", .file = "MS_play.png", .z = 10, .x = 389, .y = -1500, .tallY = -kTall, .sprite = &V::playButton},
+    {.name = "candleGlow", .file = "MS_candleglow1.png", .z = 10, .x = 396, .y = 435, .tallY = -kTall, .opacity = 0, .sprite = &V::candleGlow},
+    {.name = "candleSmoke", .file = "smoke.plist", .z = 10, .x = 400, .y = 413, .tallY = -kTall, .kind = RowKind::Particles, .system = &V::candleSmoke},
+    {.name = "strawberry1", .file = "MS_play-stawberry.png", .parent = "playButton", .z = 10, .x = 251, .y = 134, .at = RowAt::Local, .hidden = true, .sprite = &V::strawberry1},
+    {.name = "strawberry2", .file = "MS_play-stawberry.png", .parent = "playButton", .z = 10, .x = 170, .y = 122, .at = RowAt::Local, .hidden = true, .sprite = &V::strawberry2},
+    {.name = "strawberry3", .file = "MS_play-stawberry.png", .parent = "playButton", .z = 10, .x = 65, .y = 147, .at = RowAt::Local, .localScale = true, .hidden = true, .sprite = &V::strawberry3},
+    {.name = "cream", .file = "MS_play-cream.png", .parent = "playButton", .z = 10, .x = 209, .y = 114, .at = RowAt::Local, .hidden = true, .sprite = &V::cream},
+    {.name = "titleLayer", .kind = RowKind::Layer, .layerMember = &V::titleLayer},
+    {.name = "titleBoard", .file = "MS_titlebg.png", .parent = "titleLayer", .x = 394, .y = 1500, .sprite = &V::titleBoard},
+    {.name = "titleText", .file = "Title.png", .x = 404, .y = 761, .sprite = &V::titleText},
+    {.name = "titlePart1", .file = "MS_titlepart1.png", .parent = "titleLayer", .x = 510, .y = 961, .opacity = 0, .sprite = &V::titlePart1},
+    {.name = "titlePart2", .file = "MS_titlepart2.png", .parent = "titleLayer", .x = 269, .y = 955, .opacity = 0, .sprite = &V::titlePart2},
+    {.name = "effectsButton", .file = "MS_btn_sfxon.png", .z = 20, .x = 53, .y = 865, .tallY = kTall, .scale = kScaleZero, .sprite = &V::effectsButton},
+    {.name = "shareButton", .file = "MS_share.png", .z = 20, .x = 53, .y = 969, .tallY = kTall, .scale = kScaleZero, .sprite = &V::shareButton},
 };
 
-NodePtr makeRowNode(const NodeRow& row) {
-    switch (row.kind) {
-        case Kind::Sprite: return Sprite::create(row.file);
-        case Kind::Particles: return ParticleSystem::create(row.file);
-        case Kind::Skeleton: return SkeletonNode::createWithFile(row.file, row.atlas);
-        case Kind::Layer: return Layer::create();
-    }
-    return Node::create();
-}
-
-float i5Offset(float multiples) { return multiples * 2.6f * float(I5_Width); }
+float i5Offset(float multiples) { return multiples * kTall * float(I5_Width); }
 
 /// A design point on the scene layer: scaled, plus the tall-screen offset in pixels.
 Vec2 designPoint(float x, float y, float i5 = 0) {
@@ -133,7 +96,8 @@ ScenePtr MainScreen::createScene() { return cakeparty::makeScene<MainScreen>(); 
 
 bool MainScreen::init() {
     cakeparty::resetProgressGlobals();
-    buildNodes();
+    cakeparty::buildNodes(*this, kNodes);
+    if (!cakeparty::allBuilt(*this, kNodes)) return false;
     startEntryActions();
 
     scheduleOnce([this](float) { ShowPopup(); }, 1.5f, "ShowPopup");
@@ -170,74 +134,6 @@ bool MainScreen::init() {
     events->addEventListenerWithSceneGraphPriority(touchListener, this);
     events->setEnabled(true);
     return true;
-}
-
-void MainScreen::buildNodes() {
-    const Size win = Director::getInstance()->getWinSize();
-    const auto ds = cakeparty::designScale();
-    std::vector<Node*> built;
-    auto find = [&built](const char* name) -> Node* {
-        for (Node* n : built)
-            if (n->getName() == name) return n;
-        return nullptr;
-    };
-
-    for (const NodeRow& row : kNodes) {
-        NodePtr node = makeRowNode(row);
-        node->setName(row.name);
-        Vec2 p{row.x, row.y};
-        switch (row.at) {
-            case At::Centre: p = {row.x * win.width, row.y * win.height}; break;
-            case At::CentreX: p = {row.x * win.width, row.y * ds.y}; break;
-            case At::Design:
-                if (!row.local) p = {row.x * ds.x, row.y * ds.y};
-                break;
-        }
-        p.y += i5Offset(row.i5);
-        if (row.topAnchor) node->setAnchorPoint({0.5f, 1.0f});
-        node->setPosition(p);
-        switch (row.scale) {
-            case Scale::DS: node->setScale(ds.x, ds.y); break;
-            case Scale::One: node->setScale(1.0f); break;
-            case Scale::Zero: node->setScale(0.0f); break;
-        }
-        node->setOpacity(row.opacity);
-        if (row.hidden) node->setVisible(false);
-        Node* parent = row.parent ? find(row.parent) : this;
-        (parent ? parent : this)->addChild(node, row.z);
-        built.push_back(node.get());
-    }
-
-    auto sprite = [&find](const char* name) { return static_cast<Sprite*>(find(name)); };
-    auto particles = [&find](const char* name) { return static_cast<ParticleSystem*>(find(name)); };
-    auto skeleton = [&find](const char* name) { return static_cast<SkeletonNode*>(find(name)); };
-    background = sprite("background");
-    skyParticles = particles("skyParticles");
-    treeLeft = sprite("treeLeft");
-    leaf = sprite("leaf");
-    treeRight = sprite("treeRight");
-    balloonRight = sprite("balloonRight");
-    balloonLeft = sprite("balloonLeft");
-    centreGirl = skeleton("centreGirl");
-    rightGirl = skeleton("rightGirl");
-    boy = skeleton("boy");
-    cake = sprite("cake");
-    musicButton = sprite("musicButton");
-    musicNotes = particles("musicNotes");
-    playButton = sprite("playButton");
-    candleGlow = sprite("candleGlow");
-    candleSmoke = particles("candleSmoke");
-    strawberry1 = sprite("strawberry1");
-    strawberry2 = sprite("strawberry2");
-    strawberry3 = sprite("strawberry3");
-    cream = sprite("cream");
-    titleLayer = static_cast<Layer*>(find("titleLayer"));
-    titleBoard = sprite("titleBoard");
-    titleText = sprite("titleText");
-    titlePart1 = sprite("titlePart1");
-    titlePart2 = sprite("titlePart2");
-    effectsButton = sprite("effectsButton");
-    shareButton = sprite("shareButton");
 }
 
 void MainScreen::startEntryActions() {

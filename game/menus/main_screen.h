@@ -82,7 +82,6 @@ public:
     engine::Vec2 touchPosition;
 
 private:
-    void buildNodes();
     void startEntryActions();
     void queueGesture(engine::SkeletonNode* who, const char* gesture, void (MainScreen::*again)());
     void toggleEffects();

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/core/layer.h"
+#include "engine/core/director.h"
 #include "engine/fx/particles/particle_system.h"
+#include "engine/fx/skeleton/skeleton_node.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/phases/phase_values.h"
@@ -20,10 +22,12 @@ enum class RowAt : uint8_t {
     Local,   ///< the parent's own unscaled points
     Parked,  ///< (100000, 100000) window points, off screen
     ParentCentre,  ///< the centre of the parent's content size
+    Window,   ///< x and y as fractions of the window, plus the px terms
+    WindowX,  ///< x as a fraction of the window's width, y in design points
 };
 
 /// What a row makes.
-enum class RowKind : uint8_t { Sprite, Layer, Particles };
+enum class RowKind : uint8_t { Sprite, Layer, Particles, Skeleton };
 
 /// (100000, 100000): where hidden nodes wait.
 inline constexpr engine::Vec2 kParkedAt{100000, 100000};
@@ -31,7 +35,8 @@ inline constexpr engine::Vec2 kParkedAt{100000, 100000};
 template <class V>
 struct NodeRow {
     const char* name;
-    const char* file = "";          ///< picture ("" for a layer)
+    const char* file = "";          ///< picture ("" for a layer), particle plist or skeleton JSON
+    const char* atlas = "";         ///< a skeleton's atlas
     const char* parent = nullptr;   ///< an earlier row's name; null: the scene layer
     int z = 0;
     float x = 0, y = 0;
@@ -50,15 +55,19 @@ struct NodeRow {
     engine::Sprite* V::*sprite = nullptr;
     engine::Layer* V::*layerMember = nullptr;
     engine::ParticleSystem* V::*system = nullptr;
+    engine::SkeletonNode* V::*skeleton = nullptr;
 };
 
 /// Where a row's node goes in `parent`.
 template <class V>
 engine::Vec2 rowPosition(const NodeRow<V>& row, const engine::Node& parent) {
     const auto ds = designScale();
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const float tall = row.tallY * static_cast<float>(I5_Width);
     switch (row.at) {
-        case RowAt::Design:
-            return {row.x * ds.x + row.pxX, row.y * ds.y + row.pxY + row.tallY * static_cast<float>(I5_Width)};
+        case RowAt::Design: return {row.x * ds.x + row.pxX, row.y * ds.y + row.pxY + tall};
+        case RowAt::Window: return {row.x * win.width + row.pxX, row.y * win.height + row.pxY + tall};
+        case RowAt::WindowX: return {row.x * win.width + row.pxX, row.y * ds.y + row.pxY + tall};
         case RowAt::Local: return {row.x, row.y};
         case RowAt::ParentCentre: {
             const engine::Size box = parent.getContentSize();
@@ -96,6 +105,7 @@ void buildNodes(V& view, const NodeRow<V> (&rows)[N]) {
                 node = system;
                 break;
             }
+            case RowKind::Skeleton: node = engine::SkeletonNode::createWithFile(row.file, row.atlas); break;
         }
         if (!node) continue;
         node->setPosition(rowPosition(row, *parent));
@@ -114,6 +124,7 @@ void buildNodes(V& view, const NodeRow<V> (&rows)[N]) {
         if (row.sprite) view.*row.sprite = static_cast<engine::Sprite*>(node.get());
         if (row.layerMember) view.*row.layerMember = static_cast<engine::Layer*>(node.get());
         if (row.system) view.*row.system = static_cast<engine::ParticleSystem*>(node.get());
+        if (row.skeleton) view.*row.skeleton = static_cast<engine::SkeletonNode*>(node.get());
     }
 }
 
@@ -124,6 +135,7 @@ bool allBuilt(const V& view, const NodeRow<V> (&rows)[N]) {
         if (row.sprite && !(view.*row.sprite)) return false;
         if (row.layerMember && !(view.*row.layerMember)) return false;
         if (row.system && !(view.*row.system)) return false;
+        if (row.skeleton && !(view.*row.skeleton)) return false;
     }
     return true;
 }
