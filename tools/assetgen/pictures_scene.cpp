@@ -10,6 +10,7 @@ namespace {
 
 // The popup board: deep enough that white text on it reads well.
 constexpr Rgb kBerry = palette::rgb(118, 42, 104);
+constexpr Rgb kLoadingWall = palette::rgb(88, 52, 132);
 
 void bunting(cairo_t* cr, double w, double y, int flags) {
     cairo_set_line_width(cr, 3);
@@ -27,9 +28,54 @@ void bunting(cairo_t* cr, double w, double y, int flags) {
     }
 }
 
-void window(cairo_t* cr, double x, double y, double w, double h) {
+// A party room is known by its wallpaper, never by a caption: stripes, dots, or a frieze.
+void wallpaper(cairo_t* cr, double w, double wallH, int room, Rgb wall) {
+    const Rgb ink = darker(wall, 0.18);
+    if (room == 1) {
+        colour(cr, P::white, 0.45);
+        for (double x = 24; x < w; x += 96) cairo_rectangle(cr, x, 0, 36, wallH);
+        cairo_fill(cr);
+        colour(cr, ink, 0.5);
+        for (double x = 18; x < w; x += 96) {
+            cairo_rectangle(cr, x, 0, 3, wallH);
+            cairo_rectangle(cr, x + 45, 0, 3, wallH);
+        }
+        cairo_fill(cr);
+    } else if (room == 2) {
+        for (int row = 0; 40.0 + row * 70 < wallH; ++row)
+            for (double x = (row % 2) ? 35 : 70; x < w; x += 70) {
+                cairo_arc(cr, x, 40 + row * 70, 11, 0, 2 * M_PI);
+                colour(cr, row % 2 ? P::white : ink, row % 2 ? 0.7 : 0.45);
+                cairo_fill(cr);
+            }
+    } else {
+        // a diamond trellis above a frieze of hearts at rail height
+        colour(cr, ink, 0.3);
+        cairo_set_line_width(cr, 3);
+        for (double x = -wallH; x < w + wallH; x += 80) {
+            cairo_move_to(cr, x, 0);
+            cairo_line_to(cr, x + wallH, wallH);
+            cairo_move_to(cr, x, 0);
+            cairo_line_to(cr, x - wallH, wallH);
+        }
+        cairo_stroke(cr);
+        const double y = wallH * 0.8;
+        cairo_rectangle(cr, 0, y, w, 56);
+        paint(cr, P::cream, 0);
+        colour(cr, darker(wall, 0.3));
+        cairo_rectangle(cr, 0, y - 4, w, 6);
+        cairo_rectangle(cr, 0, y + 54, w, 6);
+        cairo_fill(cr);
+        for (int k = 0; 24 + k * 64 < w; ++k) {
+            heart(cr, 32 + k * 64, y + 26, 16);
+            paint(cr, seriesColour(k % 2 ? 0 : 7), 2);
+        }
+    }
+}
+
+void window(cairo_t* cr, double x, double y, double w, double h, Rgb sky = P::sky) {
     roundRect(cr, x, y, w, h, 14);
-    paintGradient(cr, y, y + h, P::sky, lighter(P::sky, 0.6), 8);
+    paintGradient(cr, y, y + h, sky, lighter(sky, 0.6), 8);
     colour(cr, P::white);
     cairo_set_line_width(cr, 8);
     cairo_move_to(cr, x + w / 2, y);
@@ -45,7 +91,8 @@ void background(const Job& j) {
     bool garden = j.has("garden") || j.has("splash");
     bool kitchen = j.has("kitchen");
     Rgb wall = kitchen ? P::rooms[3] : P::rooms[(j.n + 2) % 3];
-    if (j.has("loading")) wall = lighter(P::purple, 0.6);
+    // The loading label is white: its wall is a deep evening plum so the label reads.
+    if (j.has("loading")) wall = kLoadingWall;
     if (garden) {
         cairo_rectangle(cr, 0, 0, w, h);
         paintGradient(cr, 0, h * 0.7, P::sky, lighter(P::sky, 0.7), 0);
@@ -68,8 +115,10 @@ void background(const Job& j) {
     } else {
         cairo_rectangle(cr, 0, 0, w, h * 0.68);
         paintGradient(cr, 0, h * 0.68, lighter(wall, 0.3), wall, 0);
+        if (j.has("room")) wallpaper(cr, w, h * 0.68, j.n, wall);
         cairo_rectangle(cr, 0, h * 0.68, w, h * 0.32);
-        paintGradient(cr, h * 0.68, h, kitchen ? P::wood : lighter(P::brown, 0.3), darker(P::wood, 0.15), 0);
+        if (j.has("loading")) paintGradient(cr, h * 0.68, h, darker(kLoadingWall, 0.3), darker(kLoadingWall, 0.6), 0);
+        else paintGradient(cr, h * 0.68, h, kitchen ? P::wood : lighter(P::brown, 0.3), darker(P::wood, 0.15), 0);
         if (kitchen) {
             colour(cr, P::white, 0.35);
             cairo_set_line_width(cr, 2);
@@ -86,8 +135,9 @@ void background(const Job& j) {
         } else {
             // The question's board hangs high on the ready screen: its windows sit below it.
             const double top = j.has("ready") ? h * 0.43 : h * 0.16;
-            window(cr, w * 0.1, top, w * 0.22, h * 0.2);
-            window(cr, w * 0.68, top, w * 0.22, h * 0.2);
+            const Rgb sky = j.has("loading") ? mix(P::sky, P::dark, 0.55) : P::sky;  // dusk outside
+            window(cr, w * 0.1, top, w * 0.22, h * 0.2, sky);
+            window(cr, w * 0.68, top, w * 0.22, h * 0.2, sky);
             bunting(cr, w, h * 0.05, 9);
         }
     }
@@ -122,14 +172,6 @@ void background(const Job& j) {
         roundRect(cr, b.x0, h - b.y1, b.x1 - b.x0, b.y1 - b.y0, 30);
         paint(cr, P::cream, 10);
     }
-    if (j.has("room")) {
-        // each room is told apart by its balloon pair and number
-        for (int k = 0; k < 2; ++k) {
-            ellipse(cr, w * (0.42 + 0.16 * k), h * 0.3, 40, 50);
-            paint(cr, seriesColour(j.n * 3 + k), 3);
-        }
-        text(cr, "Room " + std::to_string(j.n), w / 2, h * 0.46, 40, darker(wall, 0.5), w);
-    }
 }
 
 void shade(const Job& j) {
@@ -155,9 +197,19 @@ void glow(const Job& j) {
         }
         return;
     }
-    cairo_pattern_t* p = cairo_pattern_create_radial(j.w / 2, j.h / 2, 0, j.w / 2, j.h / 2, j.h * 0.7);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.85, 0.4, 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.2, 0.05, 0.2, 0.75);
+    // Lights out: a dark shade over the room, lit warm where the cake's candles stand on the
+    // party table (picture row 737 lies there both at 1 x 1.3 on tall frames and at 1 x 1).
+    const double cx = j.w / 2, cy = j.h * 0.72;
+    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, j.w * 0.62);
+    cairo_matrix_t m;  // maps the picture to the pattern: a halo wider than it is high
+    cairo_matrix_init_scale(&m, 1.0, 1 / 0.75);
+    cairo_matrix_translate(&m, -cx, -cy);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_add_color_stop_rgba(p, 0.0, 1.0, 0.50, 0.08, 0.30);
+    cairo_pattern_add_color_stop_rgba(p, 0.3, 0.78, 0.32, 0.05, 0.46);
+    cairo_pattern_add_color_stop_rgba(p, 0.62, 0.12, 0.05, 0.14, 0.80);
+    cairo_pattern_add_color_stop_rgba(p, 1.0, 0.03, 0.02, 0.10, 0.92);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);
