@@ -48,6 +48,11 @@ void resetAllGlobals() {
     effects = 1;
 }
 
+engine::Vec2 designAt(float x, float y) {
+    const auto ds = designScale();
+    return {x * ds.x, y * ds.y};
+}
+
 DesignScale designScale() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const float w = win.width, h = win.height;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/geometry.h"
 #include "engine/io/plist.h"
 
 extern bool isIphone5;
@@ -40,5 +41,11 @@ struct DesignScale {
     float x = 1, y = 1, avg = 1;
 };
 DesignScale designScale();
+
+/// A design point in window pixels: (x × the design scale's x, y × its y).
+engine::Vec2 designAt(float x, float y);
+
+/// (100000, 100000): where hidden nodes wait, off every screen.
+inline constexpr engine::Vec2 kParkedAt{100000, 100000};
 
 }  // namespace cakeparty

@@ -17,6 +17,7 @@
 #include "game/toolkit/sound.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -44,11 +45,6 @@ constexpr const char* kDragVoices[2] = {"Make it more colorful.mp3", "Make it mo
 constexpr int kToppingTestOrder[V::kCategories] = {3, 1, 2, 4};
 
 constexpr float kSwingSeconds = 0.5f;
-
-Vec2 at(float x, float y) {
-    const auto ds = designScale();
-    return {x * ds.x, y * ds.y};
-}
 
 }  // namespace
 
@@ -78,7 +74,7 @@ bool Cake_ExtraToppings::buildScene() {
     cakeparty::buildNodes(*this, kBarRows);
     for (int c = 1; c <= kCategories; ++c) {
         auto s = Sprite::create("ph6_downitem" + std::to_string(c) + ".png");
-        s->setPosition(at(kCategoryButtonAt[c - 1].x, kCategoryButtonAt[c - 1].y));
+        s->setPosition(designAt(kCategoryButtonAt[c - 1].x, kCategoryButtonAt[c - 1].y));
         s->setScale(ds.x, ds.y);
         s->setName("category" + std::to_string(c));
         addChild(s, 2);

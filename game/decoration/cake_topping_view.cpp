@@ -20,6 +20,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -64,11 +65,6 @@ constexpr Vec2 kBagDrop{397, 1500};
 constexpr float kChoiceFlyIn = 1500;
 constexpr float kSelectionTallOffset = 3.6f;
 
-Vec2 at(float x, float y) {
-    const auto ds = designScale();
-    return {x * ds.x, y * ds.y};
-}
-
 bool idle(const Node* n) { return n && n->getNumberOfRunningActions() == 0; }
 
 }  // namespace
@@ -97,7 +93,7 @@ bool Cake_Topping_View::buildScene() {
     std::snprintf(top, sizeof top, "p4_frosting_%d_%d.png", which_cake, P3_4WhichItemSelected);
     auto frosted = Sprite::create(top);
     const Vec2 topAt = kFrostedTopAt[which_cake == 1 ? 0 : which_cake == 2 ? 1 : 2];
-    frosted->setPosition(at(topAt.x, topAt.y));
+    frosted->setPosition(designAt(topAt.x, topAt.y));
     frosted->setScale(ds.x, ds.y);
     frosted->setName("frostedTop");
     addChild(frosted, 0);
@@ -124,13 +120,13 @@ void Cake_Topping_View::Cake_Topping_Selection() {
     shade->setScale(ds.x, ds.y);
     layer->addChild(shade);
     auto title = Sprite::create("ph4_select-your-icing.png");
-    title->setPosition(at(361, 967));
+    title->setPosition(designAt(361, 967));
     title->setScale(ds.avg);
     layer->addChild(title);
 
     for (int i = 1; i <= kChoices; ++i) {
         const auto& row = kChoiceRows[i - 1];
-        choiceTargets[size_t(i)] = at(row.x, row.y);
+        choiceTargets[size_t(i)] = designAt(row.x, row.y);
         auto s = Sprite::create("cake_toppingselection" + std::to_string(i) + ".png");
         s->setScale(ds.avg);
         s->setPosition(choiceTargets[size_t(i)].x + kChoiceFlyIn * ds.x, choiceTargets[size_t(i)].y);
@@ -170,7 +166,7 @@ void Cake_Topping_View::chooseIcing(int i) {
     scheduleOnce([this](float) { HintCall(); }, 1.3f, "HintCall");
     scheduleOnce([this](float) { Topping_create(); }, 1.3f, "Topping_create");
     pipingBag->runAction(Sequence::create(DelayTime::create(1.3f),
-                                          EaseBackOut::create(MoveTo::create(0.5f, at(kBagRest.x, kBagRest.y)))));
+                                          EaseBackOut::create(MoveTo::create(0.5f, designAt(kBagRest.x, kBagRest.y)))));
 }
 
 // --- Colour panel ----------------------------------------------------------------------
@@ -198,8 +194,8 @@ bool Cake_Topping_View::tapColour(Vec2 world) {
     colourIndex = k;
     scheduleOnce([this](float) { Panel_Selected_Effect(); }, 1.0f, "Panel_Selected_Effect");
     pipingBag->setColor(colourOf(k));
-    pipingBag->runAction(Sequence::create(MoveTo::create(0, at(kBagDrop.x, kBagDrop.y)), DelayTime::create(0),
-                                          EaseBackOut::create(MoveTo::create(0.5f, at(kBagRest.x, kBagRest.y)))));
+    pipingBag->runAction(Sequence::create(MoveTo::create(0, designAt(kBagDrop.x, kBagDrop.y)), DelayTime::create(0),
+                                          EaseBackOut::create(MoveTo::create(0.5f, designAt(kBagRest.x, kBagRest.y)))));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/toolkit/sound.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -48,11 +49,6 @@ constexpr int kPipedTagOffset = 10;
 constexpr Vec2 kBagRest{255, 702};
 constexpr Vec2 kCompleteBurst{394, 622};
 
-Vec2 at(float x, float y) {
-    const auto ds = designScale();
-    return {x * ds.x, y * ds.y};
-}
-
 }  // namespace
 
 void Cake_Topping_View::Topping_create() {
@@ -68,13 +64,13 @@ void Cake_Topping_View::Topping_create() {
     }
     for (int n = 1; n <= kDollops; ++n) {
         const auto& row = kDollopRows[n - 1];
-        dollops[size_t(n)]->setPosition(at(row.x, row.y));
+        dollops[size_t(n)]->setPosition(designAt(row.x, row.y));
     }
     if (icingType == 5) {
         for (int n = 1; n <= kType5Dollops; ++n) dollops[size_t(n)]->setRotation(kDollopRows[n - 1].turn5);
         for (int n = 1; n <= kType5Dollops; ++n) {
             const auto& row = kDollopRows[n - 1];
-            dollops[size_t(n)]->setPosition(at(row.x5, row.y5));
+            dollops[size_t(n)]->setPosition(designAt(row.x5, row.y5));
         }
     } else if (icingType == 1) {
         for (int n = 1; n <= kDollops; ++n) dollops[size_t(n)]->setRotation(kDollopRows[n - 1].turn1);
@@ -86,7 +82,7 @@ void Cake_Topping_View::HintCall() {
     const auto ds = designScale();
     auto line = [&](const char* picture, float x, float y) {
         auto s = Sprite::create(picture);
-        s->setPosition(at(x, y));
+        s->setPosition(designAt(x, y));
         s->setScale(ds.x, ds.y);
         addChild(s, 12);
         s->runAction(RepeatForever::create(Sequence::create(Show::create(), DelayTime::create(5.0f), Hide::create(),
@@ -171,13 +167,13 @@ void Cake_Topping_View::checkComplete() {
             line->setVisible(false);
         }
         icingComplete = 1;
-        if (particles) particles->ResetParticle(false, at(kCompleteBurst.x, kCompleteBurst.y), 0);
+        if (particles) particles->ResetParticle(false, designAt(kCompleteBurst.x, kCompleteBurst.y), 0);
     }
 }
 
 void Cake_Topping_View::sceneTouchEnded(Vec2) {
     if (pipingFlag != 1) return;
     setHeaderVisible(true);
-    pipingBag->runAction(MoveTo::create(0.5f, at(kBagRest.x, kBagRest.y)));
+    pipingBag->runAction(MoveTo::create(0.5f, designAt(kBagRest.x, kBagRest.y)));
     pipingFlag = 0;
 }

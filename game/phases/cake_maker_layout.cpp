@@ -10,6 +10,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -101,8 +102,6 @@ constexpr float kHintShown = 5;
 constexpr float kRimShowDelay = 2;
 constexpr float kScoopDrop = 0.5f;
 constexpr float kPulseStep = 0.3f;
-
-Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 
 void runArrival(CakeMaker_View& view, const ArrivalRow& row) {
     Sprite* tool = view.*row.tool;

@@ -10,13 +10,11 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
+using cakeparty::kParkedAt;
 
 namespace {
-
-constexpr Vec2 kParked{100000, 100000};
-
-Vec2 at(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 
 std::shared_ptr<SoundAction> sound(const char* file, float seconds, bool loop = false) {
     return SoundAction::create(file, seconds, loop);
@@ -87,14 +85,14 @@ void CakeMaker_View::pourFlour() {
     flourSpoon->setVisible(false);
     flourDust->resetSystem();
     pourSpoon->runAction(Sequence::create(
-        Show::create(), LocalZOrderAction::create(4), MoveTo::create(0, at(554, 456)), RotateTo::create(0.2f, -20),
-        hops(3, 0.5f, 30), RotateTo::create(0.2f, 0), MoveTo::create(0.5f, at(1500, 456)),
+        Show::create(), LocalZOrderAction::create(4), MoveTo::create(0, designAt(554, 456)), RotateTo::create(0.2f, -20),
+        hops(3, 0.5f, 30), RotateTo::create(0.2f, 0), MoveTo::create(0.5f, designAt(1500, 456)),
         CallFunc::create([this] { Tool2Come(); })));
-    flourBag->runAction(Sequence::create(DelayTime::create(2), MoveTo::create(0.5f, at(-1500, 289))));
+    flourBag->runAction(Sequence::create(DelayTime::create(2), MoveTo::create(0.5f, designAt(-1500, 289))));
     flourBag->runAction(Sequence::create(sound("Flour Pour in Bowl.mp3", 2.5f, true), sound("Awesome.mp3", 2)));
     pourSpoonFlour->runAction(FadeOut::create(1.5f));
     flourInBowl->runAction(FadeIn::create(1.5f));
-    celebrate(at(390, 310), 1.5f);
+    celebrate(designAt(390, 310), 1.5f);
 }
 
 void CakeMaker_View::pourMilk() {
@@ -112,7 +110,7 @@ void CakeMaker_View::pourMilk() {
     milkJug->runAction(Sequence::create(DelayTime::create(0.5f), sound("Milk pour.mp3", 1.85f, true),
                                         sound("Brilliant.mp3", 2.5f)));
     milkInBowl->runAction(FadeIn::create(2));
-    celebrate(at(390, 310), 2);
+    celebrate(designAt(390, 310), 2);
 }
 
 void CakeMaker_View::pourFirstEgg() {
@@ -121,18 +119,18 @@ void CakeMaker_View::pourFirstEgg() {
     const auto ds = designScale();
     // No tool arrives for the second egg, so the egg itself gives touch back.
     eggInHand->runAction(Sequence::create(
-        ImageChangeAction::create("ph1_eggopen.png", 0.2f), MoveTo::create(0, at(351, 398)), DelayTime::create(1),
-        Place::create(kParked), ImageChangeAction::create("ph1_egguse.png", 0),
+        ImageChangeAction::create("ph1_eggopen.png", 0.2f), MoveTo::create(0, designAt(351, 398)), DelayTime::create(1),
+        Place::create(kParkedAt), ImageChangeAction::create("ph1_egguse.png", 0),
         CallFunc::create([this] { EnableTouch(); })));
     hintArrow->runAction(Sequence::create(Hide::create(), DelayTime::create(1.2f), Show::create()));
-    eggInBowl1->setPosition(at(351, 448));
+    eggInBowl1->setPosition(designAt(351, 448));
     eggInBowl1->setScale(0);
     eggInBowl1->runAction(
-        Spawn::create(FadeIn::create(0), ScaleTo::create(1, ds.x, ds.y), MoveTo::create(1, at(347, 302))));
+        Spawn::create(FadeIn::create(0), ScaleTo::create(1, ds.x, ds.y), MoveTo::create(1, designAt(347, 302))));
     eggInHand->runAction(Sequence::create(sound("Egg Crack.mp3", 0.8f, true),
                                           sound("Egg Yolk Fall in Bowl.mp3", 0.58f, true),
                                           sound("Good Job.mp3", 2.5f)));
-    celebrate(at(347, 302), 1);
+    celebrate(designAt(347, 302), 1);
 }
 
 void CakeMaker_View::pourSecondEgg() {
@@ -140,18 +138,18 @@ void CakeMaker_View::pourSecondEgg() {
     eggsDone = 1;
     const auto ds = designScale();
     eggInHand->runAction(Sequence::create(ImageChangeAction::create("ph1_eggopen.png", 0.2f),
-                                          MoveTo::create(0, at(464, 371)), DelayTime::create(1),
-                                          Place::create(kParked)));
-    eggInBowl2->setPosition(at(464, 421));
+                                          MoveTo::create(0, designAt(464, 371)), DelayTime::create(1),
+                                          Place::create(kParkedAt)));
+    eggInBowl2->setPosition(designAt(464, 421));
     eggInBowl2->setScale(0);
     eggInBowl2->runAction(
-        Spawn::create(FadeIn::create(0), ScaleTo::create(1, ds.x, ds.y), MoveTo::create(1, at(466, 291))));
-    eggTool->runAction(Sequence::create(DelayTime::create(1), MoveTo::create(0.5f, at(1500, 278)),
+        Spawn::create(FadeIn::create(0), ScaleTo::create(1, ds.x, ds.y), MoveTo::create(1, designAt(466, 291))));
+    eggTool->runAction(Sequence::create(DelayTime::create(1), MoveTo::create(0.5f, designAt(1500, 278)),
                                         CallFunc::create([this] { Tool4Come(); })));
     eggInHand->runAction(Sequence::create(sound("Egg Crack.mp3", 0.8f, true),
                                           sound("Egg Yolk Fall in Bowl.mp3", 0.58f, true),
                                           sound("Going Great.mp3", 2)));
-    celebrate(at(466, 291), 1);
+    celebrate(designAt(466, 291), 1);
 }
 
 void CakeMaker_View::pourSugar() {
@@ -174,11 +172,11 @@ void CakeMaker_View::pourSugar() {
 void CakeMaker_View::pourButter() {
     knifeState = 2;
     butterDone = 1;
-    butterKnife->runAction(Sequence::create(MoveTo::create(0, at(421, 239)), hops(4, 0.2f, 10), DelayTime::create(0.3f),
-                                            MoveTo::create(0.5f, at(-1500, 139)),
+    butterKnife->runAction(Sequence::create(MoveTo::create(0, designAt(421, 239)), hops(4, 0.2f, 10), DelayTime::create(0.3f),
+                                            MoveTo::create(0.5f, designAt(-1500, 139)),
                                             CallFunc::create([this] { scoop_come(); })));
-    butterJar->runAction(Sequence::create(DelayTime::create(1.3f), MoveTo::create(0.5f, at(-1500, 166))));
-    knifeButter->runAction(Sequence::create(MoveTo::create(0, at(377, 315)), FadeOut::create(1.3f)));
+    butterJar->runAction(Sequence::create(DelayTime::create(1.3f), MoveTo::create(0.5f, designAt(-1500, 166))));
+    knifeButter->runAction(Sequence::create(MoveTo::create(0, designAt(377, 315)), FadeOut::create(1.3f)));
     butterKnife->runAction(Sequence::create(sound("Butter put in bowl.mp3", 0.52f, true), sound("Brilliant.mp3", 2.5f)));
     butterInBowl->runAction(FadeIn::create(1.3f));
     celebrate(butterInBowl->getPosition(), 1.3f);
@@ -188,7 +186,7 @@ void CakeMaker_View::pourBowl() {
     bowlState = 2;
     const auto ds = designScale();
     const Vec2 bowlFrom = bowlLayer->getPosition();
-    bowlLayer->runAction(Sequence::create(MoveTo::create(0.5f, at(100, 80)), RotateTo::create(0.3f, -40),
+    bowlLayer->runAction(Sequence::create(MoveTo::create(0.5f, designAt(100, 80)), RotateTo::create(0.3f, -40),
                                           DelayTime::create(2.1f),
                                           MoveTo::create(0.5f, {bowlFrom.x + 1500 * ds.x, bowlFrom.y})));
     // The mixture slides out of the tipped bowl (it moves inside the bowl's own space).
@@ -201,9 +199,9 @@ void CakeMaker_View::pourBowl() {
         FadeOut::create(1)));
     batterInPan->runAction(Sequence::create(
         DelayTime::create(2.1f), FadeIn::create(1), DelayTime::create(0.5f),
-        Spawn::create(MoveTo::create(0.5f, at(403, 233)), ScaleTo::create(0.3f, ds.x, ds.y))));
+        Spawn::create(MoveTo::create(0.5f, designAt(403, 233)), ScaleTo::create(0.3f, ds.x, ds.y))));
     auto panSlide = [&] {
-        return Sequence::create(DelayTime::create(3.6f), Spawn::create(MoveTo::create(0.5f, at(406, 204)),
+        return Sequence::create(DelayTime::create(3.6f), Spawn::create(MoveTo::create(0.5f, designAt(406, 204)),
                                                                         ScaleTo::create(0.3f, ds.x, ds.y)));
     };
     pan->runAction(panSlide());
@@ -219,7 +217,7 @@ void CakeMaker_View::pourBowl() {
 
 void CakeMaker_View::returnHeld() {
     auto goBack = [](Sprite* tool, const ReturnRow& row) {
-        auto move = MoveTo::create(kReturnSeconds, at(row.rest.x, row.rest.y));
+        auto move = MoveTo::create(kReturnSeconds, designAt(row.rest.x, row.rest.y));
         if (row.picture) {
             tool->runAction(Sequence::create(move, ImageChangeAction::create(row.picture, 0)));
         } else {
@@ -235,7 +233,7 @@ void CakeMaker_View::returnHeld() {
     } else if (eggState == 1) {
         eggState = 0;
         eggTool->setTexture(firstEggDone ? "ph1_toolegg2.png" : "ph1_toolegg1.png");
-        eggInHand->setPosition(kParked);
+        eggInHand->setPosition(kParkedAt);
     } else if (sugarState == 1) {
         sugarState = 0;
         goBack(sugarBowl, kSugarBack);
@@ -243,7 +241,7 @@ void CakeMaker_View::returnHeld() {
         knifeState = 0;
         goBack(butterKnife, kKnifeBack);  // it keeps its turn
         if (knifeButter->getOpacity() == 255) {
-            knifeButter->runAction(MoveTo::create(kReturnSeconds, at(kKnifeBack.rest.x - 60, kKnifeBack.rest.y + 100)));
+            knifeButter->runAction(MoveTo::create(kReturnSeconds, designAt(kKnifeBack.rest.x - 60, kKnifeBack.rest.y + 100)));
         }
     } else if (bowlState == 1) {
         bowlState = 0;

@@ -29,9 +29,6 @@ enum class RowAt : uint8_t {
 /// What a row makes.
 enum class RowKind : uint8_t { Sprite, Layer, Particles, Skeleton };
 
-/// (100000, 100000): where hidden nodes wait.
-inline constexpr engine::Vec2 kParkedAt{100000, 100000};
-
 template <class V>
 struct NodeRow {
     const char* name;

@@ -14,6 +14,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 using cakeparty::kScaleB;
 using cakeparty::kScaleDSA;
@@ -61,8 +62,6 @@ constexpr Vec2 kKnifeGrip{-80, 110};
 constexpr Vec2 kProbeGrip{-150, 180};
 constexpr float kCutSoundSeconds = 0.58f;
 constexpr float kKnifeVoiceSeconds = 3;
-
-Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 
 Sprite* addSprite(Node& parent, const char* file, const std::string& name, int z, Vec2 at, Vec2 scale) {
     auto sprite = Sprite::create(file);

@@ -19,6 +19,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 using cakeparty::kParkedAt;
 using cakeparty::kScaleB;
@@ -81,7 +82,6 @@ constexpr float kCoverArmSeconds = 4;
 constexpr float kCreamSoundSeconds = 0.73f;
 constexpr unsigned kNextPulses = 10000;
 
-Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 Vec2 blobParked() { return designAt(kBlobOnCake.x, kBlobOnCake.y) + Vec2{500, 1500}; }
 
 bool busy(const Node* n) { return n->getNumberOfRunningActions() > 0; }

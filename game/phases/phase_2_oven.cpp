@@ -14,6 +14,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 using cakeparty::NodeRow;
 using cakeparty::RowAt;
@@ -59,8 +60,6 @@ constexpr float kClimbSeconds = 16;
 constexpr float kClimbDelay = 1.5f;
 constexpr unsigned kIndicatorPulses = 8;
 constexpr unsigned kNextPulses = 10000;
-
-Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 
 Rect designRect(const Rect& r) {
     const auto ds = designScale();

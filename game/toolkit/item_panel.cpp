@@ -21,7 +21,6 @@ constexpr float kPageSeconds = 0.3f;
 constexpr float kSwingSeconds = 0.5f;
 constexpr float kSwingDegrees = 10;
 constexpr float kDragLift = 60;
-constexpr Vec2 kParked{100000, 100000};
 constexpr const char* kArrowPicture = "ph5_panelnext.png";
 
 std::string numbered(const char* pattern, int n) {
@@ -91,7 +90,7 @@ void ItemPanel::build(Node* parent, const ItemPanelDef& def, Node* lock, Particl
         list.assign(size_t(cat.items) + 1, nullptr);
         for (int i = 1; i <= cat.items; ++i) {
             auto s = Sprite::create(numbered(cat.usePicture, i));
-            s->setPosition(kParked);
+            s->setPosition(kParkedAt);
             setScale(s.get(), def.createdScale);
             parent->addChild(s, def.itemZ.value_or(def.z));
             list[size_t(i)] = s.get();
@@ -235,7 +234,7 @@ Sprite* ItemPanel::Create_Multiple_Sprite() {
     s->setScale(ds.avg);
     s->setTag(kCopyTagBase + placed);
     s->setName(std::string(def_->name) + "Copy" + std::to_string(placed));
-    Vec2 at = kParked;
+    Vec2 at = kParkedAt;
     if (def_->placement == CopyPlacement::Random) {
         const uint32_t r1 = strongRandom32(), r2 = strongRandom32();
         at = {(def_->copyX + float(r1 % uint32_t(def_->copyXRange))) * ds.x,
