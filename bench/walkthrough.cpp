@@ -5,7 +5,8 @@
 //                             frame, frames over 16.7 ms, peak memory, and how the shots compare;
 //   BM_LongRunMemory          peak memory of a run left going for the given game seconds.
 // Set CAKEPARTY_BASELINE_EXE (and CAKEPARTY_BASELINE_SCRIPT, its own walkthrough) to an older
-// build to get its figures side by side in the same run, and its shots compared with ours.
+// build to get its figures side by side in the same run, and its shots compared with ours. Both
+// builds play on this build's asset pack, so only the drawing differs.
 // Run it on one core: taskset -c N build/bench/bench_walkthrough
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -26,6 +27,9 @@
 
 #ifndef CAKEPARTY_EXE
 #define CAKEPARTY_EXE "cakeparty"
+#endif
+#ifndef CAKEPARTY_ASSETS
+#define CAKEPARTY_ASSETS "build/assets"
 #endif
 #ifndef CAKEPARTY_WALKTHROUGH
 #define CAKEPARTY_WALKTHROUGH "assets/walkthrough.script"
@@ -69,7 +73,7 @@ bool run(const Build& b, const std::string& args, double* peakMB = nullptr) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // exec: the shell becomes the program, so the rusage below is the program's own.
     const std::string cmd = "exec '" + b.exe + "' --headless --seed 1 --shots '" + (dir / "shots").string() +
-                            "' --data '" + (dir / "data").string() + "' " + args + " >/dev/null 2>&1";
+                            "' --data '" + (dir / "data").string() + "' --assets '" + CAKEPARTY_ASSETS + "' " + args + " >/dev/null 2>&1";
     const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;

@@ -45,12 +45,12 @@ void SurfaceCache::drop(std::list<Entry>::iterator it) {
 
 // Never destroyed: pictures released during static destruction still forget their copies here.
 SurfaceCache& pieceCache() {
-    static SurfaceCache* cache = new SurfaceCache(64, size_t(48) << 20);
+    static SurfaceCache* cache = new SurfaceCache(64, size_t(16) << 20);
     return *cache;
 }
 
 SurfaceCache& transformedCache() {
-    static SurfaceCache* cache = new SurfaceCache(64, size_t(64) << 20);
+    static SurfaceCache* cache = new SurfaceCache(64, size_t(32) << 20);
     return *cache;
 }
 

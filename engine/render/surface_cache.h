@@ -56,9 +56,9 @@ void appendKey(std::string& key, const T& v) {
     key.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-/// The store of cut and tinted pieces of pictures (64 copies, 48 MB).
+/// The store of cut and tinted pieces of pictures (64 copies, 16 MB).
 SurfaceCache& pieceCache();
-/// The store of pictures prepared in frame pixels (64 copies, 64 MB).
+/// The store of pictures prepared in frame pixels (64 copies, 32 MB).
 SurfaceCache& transformedCache();
 /// The store of stamps' turned copies, by turn and half-pixel place (4096 copies, 32 MB).
 SurfaceCache& stampCache();
