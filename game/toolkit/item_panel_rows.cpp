@@ -15,35 +15,41 @@ constexpr ScaleSpec times(ScaleSpec s, float k) {
 
 }  // namespace
 
-const ItemPanelDef kFrostingPanel{
-    .name = "frosting",
-    .categories = {kSwatches},
-    .singleStrip = true,
-    .slots = kSwatchSlots,
-    .backing = "ph5_panel.png",
-    .backingAt = {384, 93},
-    .next = {.x = 720, .y = 95},
-    .prev = {.x = 55, .y = 95, .mirrored = true},
-    .createdScale = kScaleB,
-    .startHidden = true,
-    .z = 50,
-    .arrowTap = ArrowTapEffect::Pulse,
-    .arrowPressed = times(kScaleB, 1.1f),
-    .arrowRest = kScaleB,
-    .arrowPulseSeconds = 0.2f,
-};
+namespace {
 
-const ItemPanelDef kIcingPanel{
-    .name = "colour",
-    .categories = {kSwatches},
-    .singleStrip = true,
-    .slots = kSwatchSlots,
-    .backing = "ph5_panel.png",
-    .backingAt = {384, 93},
-    .next = {.x = 720, .y = 95},
-    .prev = {.x = 55, .y = 95, .mirrored = true},
-    .arrowTap = ArrowTapEffect::SmartJelly,
-};
+/// The fifteen colour swatches on the bottom panel, one strip of five-swatch pages.
+constexpr ItemPanelDef swatchStrip(const char* name) {
+    return {
+        .name = name,
+        .categories = {kSwatches},
+        .singleStrip = true,
+        .slots = kSwatchSlots,
+        .backing = "ph5_panel.png",
+        .backingAt = {384, 93},
+        .next = {.x = 720, .y = 95},
+        .prev = {.x = 55, .y = 95, .mirrored = true},
+    };
+}
+
+}  // namespace
+
+constexpr ItemPanelDef kFrostingPanel = [] {
+    auto d = swatchStrip("frosting");
+    d.createdScale = kScaleB;
+    d.startHidden = true;
+    d.z = 50;
+    d.arrowTap = ArrowTapEffect::Pulse;
+    d.arrowPressed = times(kScaleB, 1.1f);
+    d.arrowRest = kScaleB;
+    d.arrowPulseSeconds = 0.2f;
+    return d;
+}();
+
+constexpr ItemPanelDef kIcingPanel = [] {
+    auto d = swatchStrip("colour");
+    d.arrowTap = ArrowTapEffect::SmartJelly;
+    return d;
+}();
 
 namespace {
 
