@@ -130,6 +130,21 @@ void runArrival(CakeMaker_View& view, const ArrivalRow& row) {
     }
 }
 
+/// Points the hint arrow at a tool that has come: it grows in, then shows and hides in turn.
+void pointHint(CakeMaker_View& view, const HintRow& row) {
+    Sprite* arrow = view.hintArrow;
+    if (!arrow) return;
+    const auto ds = designScale();
+    const float sx = row.flip * ds.x;
+    arrow->setPosition(designAt(row.x, row.y));
+    arrow->setScale(0, ds.y);
+    arrow->stopAllActions();
+    arrow->runAction(Sequence::create(DelayTime::create(kHintFirstShow), ScaleTo::create(kHintGrow, sx, -ds.y)));
+    arrow->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(kHintHidden), Spawn::create(ScaleTo::create(kHintGrow, sx, -ds.y), FadeIn::create(0)),
+        DelayTime::create(kHintShown), Spawn::create(ScaleTo::create(kHintGrow, 0, -ds.y), FadeOut::create(0)))));
+}
+
 }  // namespace
 
 void CakeMaker_View::beforeBackground() {
@@ -163,42 +178,29 @@ void CakeMaker_View::arrivalStarted() {
     scheduleSadReminder();
 }
 
-void CakeMaker_View::pointHint(Vec2 point, float flip) {
-    if (!hintArrow) return;
-    const auto ds = designScale();
-    const float sx = flip * ds.x;
-    hintArrow->setPosition(designAt(point.x, point.y));
-    hintArrow->setScale(0, ds.y);
-    hintArrow->stopAllActions();
-    hintArrow->runAction(Sequence::create(DelayTime::create(kHintFirstShow), ScaleTo::create(kHintGrow, sx, -ds.y)));
-    hintArrow->runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(kHintHidden), Spawn::create(ScaleTo::create(kHintGrow, sx, -ds.y), FadeIn::create(0)),
-        DelayTime::create(kHintShown), Spawn::create(ScaleTo::create(kHintGrow, 0, -ds.y), FadeOut::create(0)))));
-}
-
 void CakeMaker_View::Tool2Come() {
     arrivalStarted();
     runArrival(*this, kMilkJug);
-    pointHint({kMilkHint.x, kMilkHint.y}, kMilkHint.flip);
+    pointHint(*this, kMilkHint);
 }
 
 void CakeMaker_View::Tool3Come() {
     arrivalStarted();
     runArrival(*this, kEggTool);
-    pointHint({kEggHint.x, kEggHint.y}, kEggHint.flip);
+    pointHint(*this, kEggHint);
 }
 
 void CakeMaker_View::Tool4Come() {
     arrivalStarted();
     runArrival(*this, kSugarBowl);
-    pointHint({kSugarHint.x, kSugarHint.y}, kSugarHint.flip);
+    pointHint(*this, kSugarHint);
 }
 
 void CakeMaker_View::Tool5Come() {
     arrivalStarted();
     runArrival(*this, kButterJar);
     runArrival(*this, kButterKnife);
-    pointHint({kButterHint.x, kButterHint.y}, kButterHint.flip);
+    pointHint(*this, kButterHint);
 }
 
 void CakeMaker_View::scoop_come() {

@@ -124,7 +124,6 @@ protected:
 
 private:
     // Layout (cake_maker_layout.cpp).
-    void pointHint(engine::Vec2 point, float flip);
     void arrivalStarted();
 
     // Touch (cake_maker_touch.cpp).
