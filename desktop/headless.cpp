@@ -38,7 +38,7 @@ int runHeadless(const Options& o) {
     }
     if (o.monkey) {
         const uint32_t seed = o.seed.value_or(1);
-        const MonkeyReport report = runMonkey(session, o.monkey, seed);
+        const MonkeyReport report = runMonkey(session, o.monkey, seed, o.start);
         std::fputs(describe(report, seed).c_str(), stdout);
         return report.failure.empty() ? 0 : 1;
     }

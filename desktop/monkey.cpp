@@ -12,6 +12,7 @@
 #include "engine/core/event_listener.h"
 #include "engine/core/scene.h"
 #include "engine/core/transition.h"
+#include "game/scenes.h"
 
 namespace cakeparty {
 namespace {
@@ -35,7 +36,8 @@ struct Target {
 
 class Monkey {
 public:
-    Monkey(Session& session, uint32_t seed) : session_(session), random_(seed) {}
+    Monkey(Session& session, uint32_t seed, std::string stayIn)
+        : session_(session), random_(seed), stayIn_(std::move(stayIn)) {}
 
     MonkeyReport run(uint64_t events) {
         try {
@@ -185,18 +187,27 @@ private:
         // A transition is on its way to a scene: that one is counted when it runs.
         if (running == last_ || dynamic_cast<engine::TransitionScene*>(running)) return;
         last_ = running;
-        ++report_.scenes[sceneName(running)];
+        const std::string name = sceneName(running);
+        ++report_.scenes[name];
+        if (!stayIn_.empty() && stayIn_ != "MainScreen" && name == "MainScreen")
+            if (engine::ScenePtr again = createSceneNamed(stayIn_)) {
+                director().replaceScene(again);
+                ++report_.returns;
+            }
     }
 
     Session& session_;
     std::mt19937 random_;
     MonkeyReport report_;
     const engine::Scene* last_ = nullptr;
+    std::string stayIn_;
 };
 
 }  // namespace
 
-MonkeyReport runMonkey(Session& session, uint64_t events, uint32_t seed) { return Monkey(session, seed).run(events); }
+MonkeyReport runMonkey(Session& session, uint64_t events, uint32_t seed, const std::string& stayIn) {
+    return Monkey(session, seed, stayIn).run(events);
+}
 
 std::string describe(const MonkeyReport& r, uint32_t seed) {
     std::ostringstream out;
@@ -205,6 +216,7 @@ std::string describe(const MonkeyReport& r, uint32_t seed) {
     out << "monkey: scenes reached:";
     for (const auto& [name, times] : r.scenes) out << " " << name << " (" << times << ")";
     out << "\n";
+    if (r.returns) out << "monkey: went back to the started screen " << r.returns << " time(s)\n";
     if (!r.failure.empty()) out << "monkey: FAILED: " << r.failure << "\n";
     return out.str();
 }

@@ -15,14 +15,18 @@ struct MonkeyReport {
     uint64_t frames = 0;
     /// Class name of each scene that became the running one -> how many times it did.
     std::map<std::string, uint64_t> scenes;
+    /// How often the stay-in screen was put back in place of the main screen.
+    uint64_t returns = 0;
     /// Empty when nothing went wrong; otherwise what did, and the run stopped there.
     std::string failure;
 };
 
 /// Sends `events` random events into the launched game of `session`, stepping its virtual clock
 /// between them; the same seed repeats the same run. Stops early at the first failure (an
-/// exception out of a frame, no running scene, a node at a non-finite place).
-MonkeyReport runMonkey(Session& session, uint64_t events, uint32_t seed);
+/// exception out of a frame, no running scene, a node at a non-finite place). With `stayIn`
+/// (a screen's class name), each time the game goes back to the main screen a fresh `stayIn`
+/// screen replaces it, so the run keeps exploring that screen rather than the menus.
+MonkeyReport runMonkey(Session& session, uint64_t events, uint32_t seed, const std::string& stayIn = "");
 
 /// The report as lines for a person: events, frames, the scenes reached, the failure if any.
 std::string describe(const MonkeyReport& report, uint32_t seed);

@@ -129,6 +129,8 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("monkey: 400 events"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.reached), std::string::npos) << r.out;
+        // Started on a screen, the run stays there: home brings that screen back.
+        if (!c.extra.empty()) EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
     }
 }
 
