@@ -302,29 +302,41 @@ void oven(const Job& j) {
 }
 
 void door(const Job& j) {
+    // Hinged along the chamber's bottom edge: closed it stands over the chamber, open it lies
+    // towards the viewer below the hinge. The picture is centred at (425, 307) design points
+    // and the chamber spans (203, 273)-(583, 543), so the door's edges are fixed in it.
     cairo_t* cr = j.cr;
-    double w = j.w, h = j.h;
+    const double left = 30, right = j.w - 94, hinge = 292, top = 6;
+    const Rgb window = P::rgb(255, 180, 90);
     if (j.has("open")) {
-        // lying open: a flat slab at the bottom
-        cairo_move_to(cr, 20, h * 0.82);
-        cairo_line_to(cr, w - 20, h * 0.82);
-        cairo_line_to(cr, w - 4, h - 6);
-        cairo_line_to(cr, 4, h - 6);
+        const double low = hinge + 150, spread = 24;
+        cairo_move_to(cr, left, hinge);
+        cairo_line_to(cr, right, hinge);
+        cairo_line_to(cr, right + spread, low);
+        cairo_line_to(cr, left - spread, low);
         cairo_close_path(cr);
-        paint(cr, P::steel, 6);
+        paint(cr, darker(P::steel, 0.1), 6);
+        // its inside faces up: the window seen from within, the handle underneath
+        cairo_move_to(cr, left + 70, hinge + 30);
+        cairo_line_to(cr, right - 70, hinge + 30);
+        cairo_line_to(cr, right - 60, low - 30);
+        cairo_line_to(cr, left + 60, low - 30);
+        cairo_close_path(cr);
+        paint(cr, darker(window, 0.15), 4, 0.8);
         return;
     }
-    double top = j.has("half") ? h * 0.45 : 6;
-    cairo_move_to(cr, j.has("half") ? 36 : 10, top);
-    cairo_line_to(cr, j.has("half") ? w - 36 : w - 10, top);
-    cairo_line_to(cr, w - 10, h - 6);
-    cairo_line_to(cr, 10, h - 6);
+    const bool half = j.has("half");
+    const double edge = half ? hinge - 150 : top, spread = half ? 16 : 0;
+    cairo_move_to(cr, left - spread, edge);
+    cairo_line_to(cr, right + spread, edge);
+    cairo_line_to(cr, right, hinge);
+    cairo_line_to(cr, left, hinge);
     cairo_close_path(cr);
     paint(cr, P::steel, 7);
-    double wy = top + (h - top) * 0.2, wh = (h - top) * 0.5;
-    roundRect(cr, w * 0.2, wy, w * 0.6, wh, 20);
-    paint(cr, P::rgb(255, 180, 90), 5, 0.8);
-    roundRect(cr, w * 0.3, top + 4 + (h - top) * 0.04, w * 0.4, std::max(8.0, (h - top) * 0.07), 8);
+    const double span = hinge - edge, mid = (left + right) / 2, width = right - left;
+    roundRect(cr, mid - width * 0.32, edge + span * 0.26, width * 0.64, span * 0.56, 20);
+    paint(cr, window, 5, 0.8);
+    roundRect(cr, mid - width * 0.22, edge + span * 0.07, width * 0.44, std::max(8.0, span * 0.08), 8);
     paint(cr, P::dark, 3);
 }
 
