@@ -131,7 +131,10 @@ void background(const Job& j) {
                 cairo_line_to(cr, x, h * 0.68);
             }
             cairo_stroke(cr);
-            window(cr, w * 0.58, h * 0.08, w * 0.3, h * 0.2);
+            // The oven stands 640 tall on frames that do not squeeze it: its window sits high
+            // and wide above it rather than behind it.
+            if (j.has("oven")) window(cr, w * 0.3, h * 0.025, w * 0.44, h * 0.145);
+            else window(cr, w * 0.58, h * 0.08, w * 0.3, h * 0.2);
         } else {
             // The question's board hangs high on the ready screen: its windows sit below it.
             const double top = j.has("ready") ? h * 0.43 : h * 0.16;
@@ -325,9 +328,10 @@ void button(const Job& j) {
           : what == "speaker" || what == "speakeroff" ? P::yellow : what == "room" ? P::red : P::yellow;
     double m = 4;
     if (what == "ok") {
-        // The caption sits 35 up from the bottom edge: the face is centred there.
-        const double face = 2 * (35 - m);
-        roundRect(cr, m, j.h - 35 - face / 2, j.w - 2 * m, face, face * 0.45);
+        // The caption sits 35 up from the bottom edge: the face is centred there, as tall as
+        // that allows, so a caption's tall letters stay on it.
+        const double face = 2 * (35 - 3);
+        roundRect(cr, 3, j.h - 35 - face / 2, j.w - 6, face, face * 0.45);
         paintGradient(cr, j.h - 35 - face / 2, j.h - m, lighter(c, 0.3), c, 5);
         return;
     }
