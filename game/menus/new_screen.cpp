@@ -14,6 +14,7 @@
 #include "game/menus/button_actions.h"
 #include "game/menus/main_screen.h"
 #include "game/phases/cake_maker_view.h"
+#include "game/phases/node_table.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/transition_round_fade.h"
 
@@ -23,15 +24,17 @@ std::function<ScenePtr()> NewScreen::nextSceneFactory = &CakeMaker_View::createS
 
 namespace {
 
-struct ButtonRow {
-    const char* name;
-    const char* file;
-    float x, y;
-    float popInDelay;
-};
+using cakeparty::kScaleB;
+using cakeparty::NodeRow;
+using cakeparty::RowAt;
+using V = NewScreen;
 
-constexpr ButtonRow kHome{.name = "homeButton", .file = "MS_home.png", .x = 53, .y = 969, .popInDelay = 1.5f};
-constexpr ButtonRow kNext{.name = "nextButton", .file = "common_next.png", .x = 399, .y = 185, .popInDelay = 1.8f};
+constexpr NodeRow<V> kNodes[] = {
+    {.name = "background", .file = "Newscreen_screen.png", .x = 0.5f, .y = 0.5f, .at = RowAt::Window, .sprite = &V::background},
+    {.name = "homeButton", .file = "MS_home.png", .z = 30, .x = 53, .y = 969, .scale = kScaleB, .sprite = &V::homeButton},
+    {.name = "nextButton", .file = "common_next.png", .z = 30, .x = 399, .y = 185, .scale = kScaleB, .sprite = &V::nextButton},
+};
+constexpr float kHomePopIn = 1.5f, kNextPopIn = 1.8f;
 
 /// Button scale: design scale with the buttons' vertical squeeze.
 Vec2 buttonScale() {
@@ -44,16 +47,11 @@ Vec2 buttonScale() {
 ScenePtr NewScreen::createScene() { return cakeparty::makeScene<NewScreen>(); }
 
 bool NewScreen::init() {
-    const Size win = Director::getInstance()->getWinSize();
     const auto ds = cakeparty::designScale();
     const Vec2 bs = buttonScale();
 
-    auto bg = Sprite::create("Newscreen_screen.png");
-    bg->setName("background");
-    bg->setPosition(0.5f * win.width, 0.5f * win.height);
-    bg->setScale(ds.x, ds.y);
-    addChild(bg, 0);
-    background = bg.get();
+    cakeparty::buildNodes(*this, kNodes);
+    if (!cakeparty::allBuilt(*this, kNodes)) return false;
     background->runAction(DelayTime::create(2.1f));  // touches wait until the buttons are in
 
     const std::string text =
@@ -68,15 +66,8 @@ bool NewScreen::init() {
     addChild(label, 0);
     question = label.get();
 
-    for (const ButtonRow* row : {&kHome, &kNext}) {
-        auto button = Sprite::create(row->file);
-        button->setName(row->name);
-        button->setPosition(row->x * ds.x, row->y * ds.y);
-        button->setScale(bs.x, bs.y);
-        addChild(button, 30);
-        button->runAction(cakeparty::popInAction(row->popInDelay, bs.x, bs.y));
-        (row == &kHome ? homeButton : nextButton) = button.get();
-    }
+    homeButton->runAction(cakeparty::popInAction(kHomePopIn, bs.x, bs.y));
+    nextButton->runAction(cakeparty::popInAction(kNextPopIn, bs.x, bs.y));
     homeButton->runAction(RepeatForever::create(
         Sequence::create(DelayTime::create(3.f), ScaleTo::create(0.5f, 0.95f * bs.x, 0.95f * bs.y),
                          ScaleTo::create(0.5f, bs.x, bs.y), JumpBy::create(1.0f, {0, 0}, 30 * ds.y, 2))));
