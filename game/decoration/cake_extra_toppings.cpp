@@ -55,10 +55,7 @@ Cake_ExtraToppings::Cake_ExtraToppings() : PhaseFrame(cakeparty::PhaseId::Cake_E
 ScenePtr Cake_ExtraToppings::createScene() { return cakeparty::makeScene<Cake_ExtraToppings>(); }
 
 void Cake_ExtraToppings::beforeBackground() {
-    auto layer = ParticleSetup::create();
-    if (!layer) return;
-    addChild(layer, 1000);
-    particles = layer.get();
+    particles = addOwnLayer<ParticleSetup>(1000);
 }
 
 bool Cake_ExtraToppings::buildScene() {

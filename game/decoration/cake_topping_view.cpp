@@ -80,10 +80,7 @@ Color3B Cake_Topping_View::colourOf(int index) {
 }
 
 void Cake_Topping_View::beforeBackground() {
-    auto layer = ParticleSetup::create();
-    if (!layer) return;
-    addChild(layer, 109);
-    particles = layer.get();
+    particles = addOwnLayer<ParticleSetup>(109);
 }
 
 bool Cake_Topping_View::buildScene() {

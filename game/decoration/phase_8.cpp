@@ -76,11 +76,7 @@ std::string phase_8::backgroundFile() const { return "p8_BV_bg" + std::to_string
 
 void phase_8::beforeBackground() {
     part = std::clamp(which_phase_part, 1, 3);
-    if (auto layer = ParticleSetup::create()) {
-        layer->setName("particles");
-        addChild(layer, 1000);
-        particles = layer.get();
-    }
+    particles = addOwnLayer<ParticleSetup>(1000, "particles");
 }
 
 bool phase_8::buildScene() {

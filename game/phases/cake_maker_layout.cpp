@@ -148,11 +148,7 @@ void pointHint(CakeMaker_View& view, const HintRow& row) {
 }  // namespace
 
 void CakeMaker_View::beforeBackground() {
-    auto layer = ParticleSetup::create();
-    if (!layer) return;
-    layer->setName("particles");
-    addChild(layer, 100);
-    particles = layer.get();
+    particles = addOwnLayer<ParticleSetup>(100, "particles");
 }
 
 bool CakeMaker_View::buildScene() {

@@ -95,11 +95,7 @@ ScenePtr phase3_phase4::createScene() { return cakeparty::makeScene<phase3_phase
 ScenePtr phase3_phase4::createNextScene() { return nextSceneFactory ? nextSceneFactory() : nullptr; }
 
 void phase3_phase4::beforeBackground() {
-    auto layer = ParticleSetup::create();
-    if (!layer) return;
-    layer->setName("particles");
-    addChild(layer, 100000);
-    particles = layer.get();
+    particles = addOwnLayer<ParticleSetup>(100000, "particles");
 }
 
 bool phase3_phase4::buildScene() {

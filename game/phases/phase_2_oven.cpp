@@ -85,11 +85,7 @@ ScenePtr Phase_2_oven::createScene() { return cakeparty::makeScene<Phase_2_oven>
 ScenePtr Phase_2_oven::createNextScene() { return nextSceneFactory ? nextSceneFactory() : nullptr; }
 
 void Phase_2_oven::beforeBackground() {
-    auto layer = HintAnimation::create();
-    if (!layer) return;
-    layer->setName("hint");
-    addChild(layer, 50);
-    hint = layer.get();
+    hint = addOwnLayer<HintAnimation>(50, "hint");
 }
 
 bool Phase_2_oven::buildScene() {

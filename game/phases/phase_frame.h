@@ -125,6 +125,15 @@ protected:
     // --- Hooks a scene answers ------------------------------------------------
     /// Nodes made before `background` (a completion-particle or hint layer).
     virtual void beforeBackground() {}
+    /// Adds an `L::create()` layer at `z` for beforeBackground(); null when it cannot be made.
+    template <class L>
+    L* addOwnLayer(int z, const char* name = "") {
+        auto layer = L::create();
+        if (!layer) return nullptr;
+        layer->setName(name);
+        addChild(layer, z);
+        return layer.get();
+    }
     /// The background picture ("" gives an empty sprite).
     virtual std::string backgroundFile() const { return {}; }
     /// The scene's own nodes; false fails the scene's creation.
