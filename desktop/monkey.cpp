@@ -190,10 +190,7 @@ private:
         const std::string name = sceneName(running);
         ++report_.scenes[name];
         if (!stayIn_.empty() && stayIn_ != "MainScreen" && name == "MainScreen")
-            if (engine::ScenePtr again = createSceneNamed(stayIn_)) {
-                director().replaceScene(again);
-                ++report_.returns;
-            }
+            if (startAtScene(stayIn_)) ++report_.returns;
     }
 
     Session& session_;

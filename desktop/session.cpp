@@ -122,7 +122,7 @@ bool Session::launch() {
     app_ = std::make_unique<AppDelegate>();
     if (!app_->applicationDidFinishLaunching()) return false;
     // The launch queued the splash; a --start screen takes its place before the first frame.
-    if (!start_.empty()) engine::Director::getInstance()->replaceScene(createSceneNamed(start_));
+    if (!start_.empty()) startAtScene(start_);
     return true;
 }
 

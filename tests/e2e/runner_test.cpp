@@ -104,13 +104,28 @@ TEST_F(RunnerTest, BadScriptLinesStopWithStatus2AndNameTheLine) {
 }
 
 TEST_F(RunnerTest, StartRunsTheNamedScreenInPlaceOfTheSplash) {
-    const auto r = headless(script("0.5 quit\n"), dir_ / "t.jsonl", {"--start", "CakeMaker_View"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto trace = readTrace(dir_ / "t.jsonl");
-    std::string last;
-    for (const auto& e : trace)
-        if (e["ev"] == "running") last = e["name"];
-    EXPECT_EQ(last, "CakeMaker_View");
+    // The room scene only ever lives pushed over the party, so its pop back must find one.
+    struct Case {
+        const char* screen;
+        const char* below;
+    };
+    for (const Case& c : {Case{"CakeMaker_View", nullptr}, Case{"phase_8", "phase_7"}}) {
+        const auto r = headless(script("0.5 quit\n"), dir_ / "t.jsonl", {"--start", c.screen});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto trace = readTrace(dir_ / "t.jsonl");
+        std::string last;
+        for (const auto& e : trace)
+            if (e["ev"] == "running") last = e["name"];
+        EXPECT_EQ(last, c.screen);
+        const auto* pushed = findEvent(trace, "scene", "op", "push");
+        if (c.below) {
+            ASSERT_NE(pushed, nullptr) << c.screen;
+            EXPECT_EQ((*pushed)["name"], c.screen);
+            EXPECT_NE(findEvent(trace, "scene", "name", c.below), nullptr) << c.screen;
+        } else {
+            EXPECT_EQ(pushed, nullptr) << c.screen;
+        }
+    }
 }
 
 TEST_F(RunnerTest, WrongOptionsAreRefusedWithAMessage) {
