@@ -33,7 +33,7 @@ constexpr const char* kItemVoices[3][2] = {
     {"Choose the beautiful dangling.mp3", "Choose the dangling.mp3"},
 };
 
-/// A picture of the scene layer: design point, scale spec, z.
+/// A picture of the scene layer: design point, scale rule, z.
 struct PictureRow {
     const char* name;
     const char* file;
@@ -53,8 +53,8 @@ constexpr PictureRow kRows[] = {
 bool busy(const Node* n) { return n && n->getNumberOfRunningActions() > 0; }
 bool hits(const Node* n, Vec2 p) { return n && n->getBoundingBox().containsPoint(p); }
 
-void scaleBy(Node* n, const cakeparty::ScaleSpec& spec, float k = 1) {
-    const auto s = resolveScale(spec);
+void scaleBy(Node* n, const cakeparty::ScaleSpec& scale, float k = 1) {
+    const auto s = resolveScale(scale);
     n->setScale(k * s.x, k * s.y);
 }
 

@@ -33,9 +33,9 @@ inline constexpr ScaleSpec kScaleDSA{.x = ScaleAxis::Avg, .y = ScaleAxis::Avg};
 /// (DesignScaleX, DesignScaleY × BtnScaleY): the group B button scale.
 inline constexpr ScaleSpec kScaleB{.byBtnScaleY = true};
 
-/// The spec as (sx, sy) for these design factors and this BtnScaleY.
+/// The scale rule as (sx, sy) for these design factors and this BtnScaleY.
 engine::Vec2 resolveScale(const ScaleSpec& s, const DesignScale& ds, float btnScaleY);
-/// The spec as (sx, sy) for the current window and globals.
+/// The scale rule as (sx, sy) for the current window and globals.
 engine::Vec2 resolveScale(const ScaleSpec& s);
 
 /// One header button as created.
