@@ -46,7 +46,7 @@ bool inside(double c, double k, double lo, double hi, double& from, double& to) 
 }  // namespace
 
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op) {
+                cairo_operator_t op, Color3B tint) {
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
     if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
         cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
@@ -85,6 +85,9 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
     const int32_t du = int32_t(std::lround(ia * 65536)), dv = int32_t(std::lround(ib * 65536));
     const bool add = op == CAIRO_OPERATOR_ADD;
     const __m128i fade = _mm_set1_epi16(short(opacity));
+    // Channels in memory order B, G, R, A; premultiplied colour times a factor <= 1 stays premultiplied.
+    const bool white = tint == Color3B{};
+    const __m128i colour = _mm_setr_epi16(tint.b, tint.g, tint.r, 255, tint.b, tint.g, tint.r, 255);
 
     for (int y = row0; y < row1; ++y) {
         const double yc = y + 0.5;
@@ -115,12 +118,13 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
             if ((top | bottom) == 0) continue;
             uint32_t s;
             __m128i c;
-            if (top == bottom && uint32_t(top) == uint32_t(top >> 32) && opacity == 255) {
+            if (top == bottom && uint32_t(top) == uint32_t(top >> 32) && opacity == 255 && white) {
                 // Four equal texels, common in flat cartoon colours: nothing to blend.
                 s = uint32_t(top);
                 c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s)), _mm_setzero_si128());
             } else {
                 c = sample(top, bottom, wx, wy);
+                if (!white) c = scale(c, colour);
                 if (opacity != 255) c = scale(c, fade);
                 s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
                 if (s == 0) continue;

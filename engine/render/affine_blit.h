@@ -13,9 +13,10 @@ namespace engine {
 
 /// Draws all of `src` (premultiplied ARGB32) onto `dst` (ARGB32) through `m` (source pixels ->
 /// target pixels), sampling bilinearly with transparent outside the picture, as cairo's
-/// bilinear filter with no extend does; `opacity` scales it. Only over and add: false (and
+/// bilinear filter with no extend does; `opacity` scales it and `tint` multiplies its colour
+/// (alpha kept), as drawing a copy tinted that way would. Only over and add: false (and
 /// nothing drawn) for any other operator or format.
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op);
+                cairo_operator_t op, Color3B tint = {});
 
 }  // namespace engine

@@ -28,6 +28,21 @@ void installLayerColorDrawing() {
     (void)installed;
 }
 
+// Whether every pixel on the border of `s` is fully transparent.
+bool clearEdge(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    if (!data || w <= 0 || h <= 0) return false;
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x]; };
+    for (int x = 0; x < w; ++x)
+        if (pixel(x, 0) || pixel(x, h - 1)) return false;
+    for (int y = 0; y < h; ++y)
+        if (pixel(0, y) || pixel(w - 1, y)) return false;
+    return true;
+}
+
 }  // namespace
 
 cairo_operator_t toCairoOperator(BlendFunc f) {
@@ -115,6 +130,19 @@ void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& 
     std::string key;
     for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
     appendKey(key, q);
+    if (whole && !(q == Color3B{})) {
+        // A tinted picture is blitted with the tint applied per pixel: particles change colour
+        // every frame, and a tinted copy of the whole picture for each cost far more than the
+        // few pixels drawn. Unturned, the blit matches cairo's cut drawing only when the
+        // picture's edge is clear.
+        const float th = float(tex.height());
+        const AffineTransform m = worldToDevice().after(nodeToWorld).after({1, 0, 0, -1, 0, th});
+        const bool turned = !near(m.b, 0) || !near(m.c, 0);
+        const bool aligned = !turned && near(m.a, 1) && near(m.d, 1) && integral(m.tx) && integral(m.ty);
+        if ((turned || (!aligned && clearEdge(tex.surface()))) && std::isfinite(m.tx) && std::isfinite(m.ty) &&
+            blitAffine(target(), tex.surface(), m, opacity, toCairoOperator(blend), q))
+            return;
+    }
     if (!inside || whole) {
         // The whole picture, or a rectangle reaching past it (drawn clipped from the whole).
         appendKey(key, src);

@@ -29,6 +29,20 @@ TexturePtr gradient(int w, int h) {
     return Texture::fromRGBA(w, h, px);
 }
 
+// The gradient inside a fully transparent one-pixel border.
+TexturePtr framedGradient(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / w);
+            p[1] = uint8_t(y * 255 / h);
+            p[2] = uint8_t((x * 7 + y * 3) % 256);
+            p[3] = uint8_t(x < w / 2 ? 255 : 160);
+        }
+    return Texture::fromRGBA(w, h, px);
+}
+
 int maxDifference(const Image& a, const Image& b) {
     int worst = 0;
     for (int y = 0; y < a.height; ++y)
@@ -150,4 +164,35 @@ TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
     }
     Renderer r(8, 8);
     EXPECT_FALSE(blitAffine(r.target(), tex->surface(), AffineTransform::rotation(10), 255, CAIRO_OPERATOR_DEST_OUT));
+}
+
+TEST(AffineBlit, TintedDrawingMatchesDrawingTheTintedCopy) {
+    struct Case {
+        const char* what;
+        AffineTransform m;  // node -> world
+        uint8_t opacity;
+        BlendFunc blend;
+    };
+    const auto place = [](float tx, float ty, float deg, float s) {
+        return AffineTransform::translation(tx, ty).after(AffineTransform::rotation(deg)).after(AffineTransform::scaling(s, s));
+    };
+    const BlendFunc added{blend::SRC_ALPHA, blend::ONE};
+    const Case cases[] = {
+        {"shrunk between pixels", place(10.3f, 12.6f, 0, 0.6f), 255, BlendFunc::normal()},
+        {"grown and faded", place(4, 6, 0, 1.7f), 140, BlendFunc::normal()},
+        {"shrunk and added", place(20.5f, 8.25f, 0, 0.8f), 200, added},
+        {"turned 30", place(20, 4, 30, 1), 255, BlendFunc::normal()},
+        {"turned -100, added", place(30.4f, 40.7f, -100, 0.6f), 180, added},
+    };
+    const Color3B tint{200, 96, 40};
+    for (const TexturePtr& tex : {framedGradient(24, 16), gradient(24, 16)}) {
+        for (const Case& c : cases) {
+            Renderer want(48, 48), got(48, 48);
+            want.clear({20, 60, 200, 180});
+            got.clear({20, 60, 200, 180});
+            want.drawSurface(tex->tinted(tint), Rect(0, 0, 24, 16), c.m, c.opacity, c.blend);
+            got.drawTexture(*tex, Rect(0, 0, 24, 16), c.m, c.opacity, tint, c.blend);
+            EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what;
+        }
+    }
 }
