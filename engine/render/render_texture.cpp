@@ -80,16 +80,20 @@ bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
     const int stride = cairo_image_surface_get_stride(s);
     const std::string png = encodePngRows(width_, height_, withAlpha ? 4 : 3, [&](int y, uint8_t* out) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-        for (int x = 0; x < width_; ++x) {
-            const Color4B c = unpremultiply(row[x]);
-            if (withAlpha) {
-                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-                out += 4;
-            } else {  // as Image::saveToFile does: over black
-                out[0] = uint8_t(scale255(c.r, c.a)), out[1] = uint8_t(scale255(c.g, c.a));
-                out[2] = uint8_t(scale255(c.b, c.a));
-                out += 3;
+        if (!withAlpha) {
+            // Over black, as Image::saveToFile does: that is the premultiplied colour itself.
+            for (int x = 0; x < width_; ++x, out += 3)
+                out[0] = uint8_t(row[x] >> 16), out[1] = uint8_t(row[x] >> 8), out[2] = uint8_t(row[x]);
+            return;
+        }
+        for (int x = 0; x < width_; ++x, out += 4) {
+            const uint32_t p = row[x];
+            if (p >> 24 == 255) {  // opaque: nothing to undo
+                out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
+                continue;
             }
+            const Color4B c = unpremultiply(p);
+            out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
         }
     });
     if (png.empty()) diag::report(path, "cannot encode the picture");
