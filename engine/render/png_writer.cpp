@@ -107,15 +107,6 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
         while (lo < rowBytes && !(cur[lo] | up[lo])) ++lo;
         while (hi > lo && !(cur[hi - 1] | up[hi - 1])) --hi;
         hi = std::min(rowBytes, hi + size_t(channels));
-        auto filter = [](int f, int v, int a, int b, int c) -> uint8_t {
-            switch (f) {
-                case 0: return uint8_t(v);
-                case 1: return uint8_t(v - a);
-                case 2: return uint8_t(v - b);
-                case 3: return uint8_t(v - (a + b) / 2);
-                default: return uint8_t(v - paeth(a, b, c));
-            }
-        };
         auto magnitude = [](uint8_t v) { return uint32_t(v < 128 ? v : 256 - v); };
         // The sums are taken over every fourth pixel of the span: the same choice in practice
         // at a quarter of the cost.
@@ -135,10 +126,18 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
             if (sums[f] < sums[bestF]) bestF = f;
         out[0] = uint8_t(bestF);
         std::memset(out + 1, 0, rowBytes);
-        for (size_t x = lo; x < hi; ++x) {
-            const int a = x >= size_t(channels) ? cur[x - channels] : 0;
-            const int c = x >= size_t(channels) ? up[x - channels] : 0;
-            out[1 + x] = filter(bestF, cur[x], a, up[x], c);
+        // One loop per filter, so the choice is not remade for every byte.
+        const size_t n = size_t(channels);
+        auto apply = [&](auto f) {
+            for (size_t x = lo; x < std::min(hi, n); ++x) out[1 + x] = f(cur[x], 0, up[x], 0);
+            for (size_t x = std::max(lo, n); x < hi; ++x) out[1 + x] = f(cur[x], cur[x - n], up[x], up[x - n]);
+        };
+        switch (bestF) {
+            case 0: apply([](int v, int, int, int) { return uint8_t(v); }); break;
+            case 1: apply([](int v, int a, int, int) { return uint8_t(v - a); }); break;
+            case 2: apply([](int v, int, int b, int) { return uint8_t(v - b); }); break;
+            case 3: apply([](int v, int a, int b, int) { return uint8_t(v - (a + b) / 2); }); break;
+            default: apply([](int v, int a, int b, int c) { return uint8_t(v - paeth(a, b, c)); }); break;
         }
         if (!idat.add(out, rowBytes + 1)) return {};
     }
