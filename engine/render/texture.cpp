@@ -25,50 +25,6 @@ cairo_surface_t* newArgbSurface(int width, int height) {
     return nullptr;
 }
 
-// Takes over `s`: every picture ends up ARGB32, whatever the PNG held (RGB24, A8).
-cairo_surface_t* toArgb(cairo_surface_t* s) {
-    if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) return s;
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
-                                                      cairo_image_surface_get_height(s));
-    cairo_t* cr = cairo_create(out);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-    return out;
-}
-
-// Takes over a surface cairo decoded from a PNG; null (and a diagnostic) when it failed or is empty.
-TexturePtr fromDecodedPng(cairo_surface_t* s, const std::string& what) {
-    const cairo_status_t st = cairo_surface_status(s);
-    if (st != CAIRO_STATUS_SUCCESS) {
-        // cairo says "out of memory" for most broken files; the header has been checked, so the data is bad.
-        diag::report(what, std::string("corrupt or truncated PNG data (") + cairo_status_to_string(st) + ")");
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    if (cairo_image_surface_get_width(s) <= 0 || cairo_image_surface_get_height(s) <= 0) {
-        diag::report(what, "picture has no pixels");
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    return std::make_shared<Texture>(toArgb(s));
-}
-
-struct ByteReader {
-    const std::vector<uint8_t>& bytes;
-    size_t pos = 0;
-};
-
-cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* r = static_cast<ByteReader*>(closure);
-    if (r->bytes.size() - r->pos < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, r->bytes.data() + r->pos, length);
-    r->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 Color3B quantisedTint(Color3B c) { return {quantised(c.r), quantised(c.g), quantised(c.b)}; }
@@ -158,8 +114,12 @@ TexturePtr Texture::loadPngData(const std::vector<uint8_t>& bytes, const std::st
                                " pixels are decoded)");
         return nullptr;
     }
-    ByteReader reader{bytes};
-    return fromDecodedPng(cairo_image_surface_create_from_png_stream(readPngBytes, &reader), what);
+    cairo_surface_t* s = decodePngSurface(bytes, &why);
+    if (!s) {
+        diag::report(what, why);
+        return nullptr;
+    }
+    return std::make_shared<Texture>(s);
 }
 
 TexturePtr Texture::fromRGBA(int width, int height, const std::vector<uint8_t>& rgba) {
