@@ -23,7 +23,7 @@ int consumeEatDots(std::span<Sprite* const> dots, Vec2 touch) {
     int taken = 0;
     for (Sprite* dot : dots) {
         if (!dot || !dot->getBoundingBox().intersectsRect(probe)) continue;
-        dot->setPosition(kParked);
+        dot->setPosition(kParkedAt);
         ++taken;
     }
     return taken;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/core/geometry.h"
+#include "game/app/globals.h"
 
 namespace engine {
 class Node;
@@ -28,9 +29,6 @@ inline constexpr std::array<engine::Vec2, kEatDotCount> kEatPoints{{
     {427, 342}, {489, 327}, {532, 309}, {256, 274}, {274, 230}, {332, 205}, {400, 190}, {458, 208}, {514, 232},
     {322, 279}, {380, 289}, {447, 293}, {492, 278}, {376, 234}, {420, 250}, {325, 342}, {465, 353},
 }};
-
-/// Where hidden nodes are parked, far off screen.
-inline constexpr engine::Vec2 kParked{100000, 100000};
 
 /// Side of the square a touch tests dots with; its lower-left corner is the touch point.
 inline constexpr float kEatProbeSide = 50;

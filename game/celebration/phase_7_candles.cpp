@@ -19,7 +19,6 @@ using cakeparty::designScale;
 
 namespace {
 
-constexpr Vec2 kParked{100000, 100000};
 constexpr float kPulse = 0.3f;
 constexpr float kCategoryLock = 0.9f;
 constexpr float kPickLock = 1.0f;

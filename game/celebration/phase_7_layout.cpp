@@ -26,7 +26,6 @@ namespace {
 
 using V = phase_7;
 
-constexpr Vec2 kParked{100000, 100000};
 constexpr float kHeaderTall = 5.6f;
 constexpr float kRoomTall = 2.6f;
 
@@ -167,10 +166,10 @@ void phase_7::buildCandlePhase() {
     for (int c = 1; c <= kCategories; ++c)
         for (int i = 1; i <= itemCount(c); ++i) {
             const std::string name = "draggedCandle" + std::to_string(c) + "_" + std::to_string(i);
-            draggedCandles[c][i] = addPicture(this, numbered(kDraggedPictures[c - 1], i), name.c_str(), kParked, 1, 0);
+            draggedCandles[c][i] = addPicture(this, numbered(kDraggedPictures[c - 1], i), name.c_str(), cakeparty::kParkedAt, 1, 0);
         }
     for (size_t d = 1; d < eatDots.size(); ++d) {
-        Sprite* dot = addPicture(this, "p3White_Dot.png", ("eatDot" + std::to_string(d)).c_str(), kParked, 2.4f, -500);
+        Sprite* dot = addPicture(this, "p3White_Dot.png", ("eatDot" + std::to_string(d)).c_str(), cakeparty::kParkedAt, 2.4f, -500);
         dot->setColor({255, 0, 0});
         eatDots[d] = dot;
     }
@@ -271,7 +270,7 @@ void phase_7::buildPartyPhase() {
     addRows(*this, kPartyRows, std::size(kPartyRows));
 
     auto probe = Sprite::create("replay.png");
-    probe->setPosition(kParked);
+    probe->setPosition(cakeparty::kParkedAt);
     probe->setScale(kTipProbeScale * ds.x, kTipProbeScale * ds.y);
     probe->setName("tipProbe");
     addChild(probe, -500);
@@ -288,7 +287,7 @@ void phase_7::buildPartyPhase() {
 
     for (int k = 1; k <= kSlots; ++k)
         fireworkSprites[k] =
-            addPicture(this, "customfirework1.png", ("fireworkSprite" + std::to_string(k)).c_str(), kParked, 1, 40);
+            addPicture(this, "customfirework1.png", ("fireworkSprite" + std::to_string(k)).c_str(), cakeparty::kParkedAt, 1, 40);
     addRows(*this, kPartyButtons, std::size(kPartyButtons));
 }
 

@@ -17,7 +17,6 @@ using cakeparty::designScale;
 
 namespace {
 
-constexpr Vec2 kParked{100000, 100000};
 constexpr Vec2 kLighterRest{386, 123};
 constexpr Vec2 kLighterFromTouch{60, -30};
 constexpr Vec2 kTipFromTouch{-140, 38};
@@ -131,7 +130,7 @@ void phase_7::allCandlesLit() {
     lighterState = 2;
     if (lighter)
         lighter->runAction(Sequence::create(DelayTime::create(0.3f), MoveBy::create(0.5f, {0, 1500 * ds.y})));
-    if (tipProbe) tipProbe->setPosition(kParked);
+    if (tipProbe) tipProbe->setPosition(cakeparty::kParkedAt);
     auto settle = [&](Sprite* s, float x, float y) {
         if (!s) return;
         s->runAction(ScaleTo::create(0.3f, 0.9f * ds.x, 0.9f * ds.y));

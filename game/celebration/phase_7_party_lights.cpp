@@ -19,7 +19,7 @@
 
 using namespace engine;
 using cakeparty::designScale;
-using cakeparty::kParked;
+using cakeparty::kParkedAt;
 
 namespace {
 
@@ -118,7 +118,7 @@ void phase_7::finish_light() {
     const Vec2 centre{box.width / 2, box.height / 2};
     auto magic = ParticleSystem::create("magic.plist");
     magic->setName("giftMagic");
-    magic->setPosition(kParked);
+    magic->setPosition(kParkedAt);
     giftBox->addChild(magic);
     giftMagic = magic.get();
     giftFront = addSprite(giftBox, "gift_Box3.png", "giftFront", centre, 1, 0);

@@ -83,7 +83,7 @@ TEST_F(EatingTest, ATouchTakesEveryDotItsSquareMeetsOnce) {
         total += n;
     }
     int parked = 0;
-    for (Sprite* d : dots) parked += d->getPosition() == kParked;
+    for (Sprite* d : dots) parked += d->getPosition() == kParkedAt;
     EXPECT_EQ(parked, total);
     placeEatDots(dots);
     EXPECT_EQ(consumeEatDots(dots, {200, 340}), 4) << "placed again, the dots can be eaten again";

@@ -55,7 +55,7 @@ protected:
     Vec2 world(Vec2 layerPoint) const { return party_->convertToWorldSpace(layerPoint); }
     int dotsAway() const {
         int n = 0;
-        for (int i = 1; i <= kEatDotCount; ++i) n += party_->eatDots[i]->getPosition() == kParked;
+        for (int i = 1; i <= kEatDotCount; ++i) n += party_->eatDots[i]->getPosition() == kParkedAt;
         return n;
     }
 
@@ -96,7 +96,7 @@ TEST_F(FeastTest, LightsOffAndGiftsFollowTheirTimeline) {
         see("gift on table", hasBox && party_->tableGifts[party_->chosenGift]->getScaleX() > 0.99f, t);
         see("magic in box", hasBox && party_->giftMagic->getPositionX() < 1000, t);
         see("candle 3 flies", candle3->getPositionY() > candle3Y + 1, t);
-        see("dots placed", party_->eatDots[1]->getPosition() != kParked, t);
+        see("dots placed", party_->eatDots[1]->getPosition() != kParkedAt, t);
         see("eating", party_->eatEnabled, t);
         see("banner shown", party_->tapToEatBanner && party_->tapToEatBanner->getScaleX() > 1.19f, t);
     }
@@ -162,7 +162,7 @@ TEST_F(FeastTest, OneTapTakesTheFourStackedDotsAndTapsBesideTheCakeStillCount) {
     const long bites = played("Tap to eat.mp3");
     tap(world(kEatPoints[outside - 1]));
     EXPECT_EQ(played("Tap to eat.mp3"), bites);
-    EXPECT_EQ(party_->eatDots[outside]->getPosition(), kParked);
+    EXPECT_EQ(party_->eatDots[outside]->getPosition(), kParkedAt);
 }
 
 TEST_F(FeastTest, NoBiteWhileThePopupIsOpen) {
