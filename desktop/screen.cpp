@@ -14,16 +14,18 @@ Screen::Screen() {
 Screen::~Screen() = default;
 
 void Screen::draw(bool waitForPictures) {
+    // One frame is enough: the frame is noted before any pixel is drawn, so a frame that misses
+    // a picture leaves the last one untouched.
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (!back_ || back_->pixelWidth() != int(win.width) || back_->pixelHeight() != int(win.height))
-        back_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height));
-    back_->setWaitForPictures(waitForPictures);
-    back_->takeMissedPictures();
-    back_->clear({0, 0, 0, 255});
-    engine::Director::getInstance()->drawScene(*back_);
-    back_->flush();
-    if (back_->takeMissedPictures()) return;
-    std::swap(renderer_, back_);
+    if (renderer_->pixelWidth() != int(win.width) || renderer_->pixelHeight() != int(win.height))
+        renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height));
+    renderer_->setWaitForPictures(waitForPictures);
+    renderer_->takeMissedPictures();
+    renderer_->beginFrame();
+    renderer_->clear({0, 0, 0, 255});
+    engine::Director::getInstance()->drawScene(*renderer_);
+    renderer_->endFrame();
+    renderer_->flush();
 }
 
 bool Screen::save(const std::string& path) const {

@@ -158,15 +158,22 @@ int runWindow(const Options& opt) {
                     times.endFrame();
                     cairo_surface_t* frame = screen.renderer().frame();
                     const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
+                    const unsigned char* pixels = cairo_image_surface_get_data(frame);
+                    const int stride = cairo_image_surface_get_stride(frame);
                     if (!tex || fw != texW || fh != texH) {
                         if (tex) SDL_DestroyTexture(tex);
                         tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
                         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
                         texW = fw;
                         texH = fh;
+                        SDL_UpdateTexture(tex, nullptr, pixels, stride);
+                    } else {
+                        // The texture holds the last frame: only what the frame drew anew goes up.
+                        for (const engine::PixelBox& d : screen.renderer().damage()) {
+                            const SDL_Rect r{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+                            SDL_UpdateTexture(tex, &r, pixels + size_t(d.y0) * stride + size_t(d.x0) * 4, stride);
+                        }
                     }
-                    SDL_UpdateTexture(tex, nullptr, cairo_image_surface_get_data(frame),
-                                      cairo_image_surface_get_stride(frame));
                     SDL_RenderClear(sdl);
                     SDL_RenderCopy(sdl, tex, nullptr, nullptr);  // exact fit: stretched to the window
                     SDL_RenderPresent(sdl);

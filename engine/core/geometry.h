@@ -108,4 +108,22 @@ struct AffineTransform {
     }
 };
 
+/// A box of whole pixels, x0 <= x < x1 and y0 <= y < y1; empty when either side is not positive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    constexpr bool empty() const { return x1 <= x0 || y1 <= y0; }
+    constexpr int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+    constexpr bool meets(const PixelBox& o) const { return !intersect(o).empty(); }
+    constexpr PixelBox intersect(const PixelBox& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    /// The smallest box holding both (an empty one adds nothing).
+    constexpr PixelBox unite(const PixelBox& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    constexpr bool operator==(const PixelBox&) const = default;
+};
+
 }  // namespace engine

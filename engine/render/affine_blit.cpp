@@ -46,7 +46,7 @@ bool inside(double c, double k, double lo, double hi, double& from, double& to) 
 }  // namespace
 
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op, Color3B tint) {
+                cairo_operator_t op, Color3B tint, const PixelBox* clip) {
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
     if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
         cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
@@ -69,7 +69,8 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
             by0 = std::min(by0, dy);
             by1 = std::max(by1, dy);
         }
-    const int row0 = std::max(0, int(std::floor(by0))), row1 = std::min(dh, int(std::ceil(by1)));
+    const PixelBox bounds = clip ? clip->intersect({0, 0, dw, dh}) : PixelBox{0, 0, dw, dh};
+    const int row0 = std::max(bounds.y0, int(std::floor(by0))), row1 = std::min(bounds.y1, int(std::ceil(by1)));
     if (row0 >= row1) return true;
 
     cairo_surface_flush(src);
@@ -95,13 +96,19 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
         double from = -1e9, to = 1e9;
         if (!inside(ic * yc + itx, ia, -0.5, sw + 0.5, from, to)) continue;
         if (!inside(id * yc + ity, ib, -0.5, sh + 0.5, from, to)) continue;
-        const int x0 = std::max(0, int(std::floor(from - 0.5)));
-        const int x1 = std::min(dw, int(std::ceil(to - 0.5)) + 1);
+        int x0 = std::max(0, int(std::floor(from - 0.5)));
+        int x1 = std::min(dw, int(std::ceil(to - 0.5)) + 1);
         if (x0 >= x1) continue;
         const double xc = x0 + 0.5;
         // 16.16 fixed point, shifted by half a texel so the integer part is the top-left sample.
         int32_t u = int32_t(std::lround((ia * xc + ic * yc + itx) * 65536)) - 0x8000;
         int32_t v = int32_t(std::lround((ib * xc + id * yc + ity) * 65536)) - 0x8000;
+        // A clipped row steps from the same start, so its pixels are the unclipped ones.
+        const int skip = std::max(0, bounds.x0 - x0);
+        u = int32_t(uint32_t(u) + uint32_t(skip) * uint32_t(du));
+        v = int32_t(uint32_t(v) + uint32_t(skip) * uint32_t(dv));
+        x0 += skip, x1 = std::min(x1, bounds.x1);
+        if (x0 >= x1) continue;
         auto* out = reinterpret_cast<uint32_t*>(ddata + size_t(y) * dstride);
         for (int x = x0; x < x1; ++x, u += du, v += dv) {
             const int tx = u >> 16, ty = v >> 16;

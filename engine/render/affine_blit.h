@@ -15,8 +15,9 @@ namespace engine {
 /// target pixels), sampling bilinearly with transparent outside the picture, as cairo's
 /// bilinear filter with no extend does; `opacity` scales it and `tint` multiplies its colour
 /// (alpha kept), as drawing a copy tinted that way would. Only over and add: false (and
-/// nothing drawn) for any other operator or format.
+/// nothing drawn) for any other operator or format. With `clip`, only the target pixels inside
+/// it are written, each exactly as an unclipped blit writes it.
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op, Color3B tint = {});
+                cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr);
 
 }  // namespace engine

@@ -102,8 +102,19 @@ AffineTransform Renderer::worldToDevice() const {
     return {s, 0, 0, -s, 0, float(pixelHeight())};
 }
 
+cairo_t* Renderer::context() {
+    if (targets_.size() == 1) shownKnown_ = false;
+    return cr();
+}
+
 void Renderer::clear(Color4B c) {
-    cairo_t* cr = context();
+    if (noting()) {
+        // Whatever was noted so far is covered.
+        frameColor_ = c;
+        noted_.clear();
+        return;
+    }
+    cairo_t* cr = this->cr();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
@@ -113,12 +124,121 @@ void Renderer::clear(Color4B c) {
     cairo_restore(cr);
 }
 
+bool Renderer::noting() {
+    if (targets_.size() > 1) return false;
+    if (!framing_) shownKnown_ = false;
+    return framing_;
+}
+
+void Renderer::note(DrawCommand c, Rect r) {
+    if (c.opacity == 0) return;
+    const Rect b = worldToDevice().after(c.nodeToWorld).apply(r);
+    // Bilinear sampling and antialiased edges reach a little past the exact outline.
+    auto pixel = [](float v, bool up) {
+        const double p = up ? std::ceil(double(v)) + 2 : std::floor(double(v)) - 2;
+        return int(std::clamp(p, -1e9, 1e9));
+    };
+    if (!std::isfinite(b.getMinX()) || !std::isfinite(b.getMinY()) || !std::isfinite(b.getMaxX()) ||
+        !std::isfinite(b.getMaxY()))
+        return;  // drawing it would do nothing
+    c.box = PixelBox{pixel(b.getMinX(), false), pixel(b.getMinY(), false), pixel(b.getMaxX(), true),
+                     pixel(b.getMaxY(), true)}
+                .intersect({0, 0, pixelWidth(), pixelHeight()});
+    if (c.box.empty()) return;
+    c.seal();
+    noted_.push_back(std::move(c));
+}
+
+void Renderer::beginFrame() {
+    framing_ = true;
+    noted_.clear();
+    frameColor_ = {};
+}
+
+void Renderer::endFrame() {
+    framing_ = false;
+    damage_.clear();
+    if (missedPictures_) return;  // not shown: the frame keeps the picture it has
+    const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
+    if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
+    else damage_ = mergeDamage(changedBoxes(shown_, noted_, whole), whole);
+    for (const PixelBox& b : damage_) redraw(b);
+    shown_.swap(noted_);
+    noted_.clear();
+    shownColor_ = frameColor_;
+    shownKnown_ = true;
+}
+
+void Renderer::redraw(const PixelBox& box) {
+    cairo_t* cr = targets_.front().cr;
+    const bool whole = box == PixelBox{0, 0, pixelWidth(), pixelHeight()};
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    if (!whole) {
+        cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        cairo_clip(cr);
+    }
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    const Color4B c = frameColor_;
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    clip_ = box;
+    for (const DrawCommand& d : noted_)
+        if (d.box.meets(box)) paint(d);
+    clip_ = {};
+    cairo_restore(cr);
+}
+
+void Renderer::paint(const DrawCommand& c) {
+    switch (c.kind) {
+        case DrawCommand::Kind::picture:
+            paintTexture(*c.texture, c.src, c.nodeToWorld, c.opacity, c.tint, c.blend);
+            break;
+        case DrawCommand::Kind::stamp: paintStamp(*c.texture, c.nodeToWorld, c.opacity, c.tint, c.blend); break;
+        case DrawCommand::Kind::surface:
+            drawPrepared(c.surface.get(), c.src, c.nodeToWorld, c.opacity, c.blend, {}, 0);
+            break;
+        case DrawCommand::Kind::fill: paintFill(c.src, c.nodeToWorld, c.color, c.opacity, c.blend); break;
+    }
+}
+
+namespace {
+
+DrawCommand pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src, const AffineTransform& nodeToWorld,
+                           uint8_t opacity, Color3B tint, BlendFunc blend) {
+    DrawCommand c;
+    c.kind = kind;
+    c.texture = &tex;
+    c.keep = tex.weak_from_this().lock();
+    c.picture = tex.id();
+    c.version = tex.version();
+    c.src = src;
+    c.nodeToWorld = nodeToWorld;
+    c.opacity = opacity;
+    c.tint = tint;
+    c.blend = blend;
+    return c;
+}
+
+}  // namespace
+
 void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                            Color3B tint, BlendFunc blend) {
     if (!waitForPictures_ && !tex.ready()) {
         missedPictures_ = true;
         return;
     }
+    if (noting())
+        return note(pictureCommand(DrawCommand::Kind::picture, tex, src, nodeToWorld, opacity, tint, blend),
+                    Rect(0, 0, src.size.width, src.size.height));
+    paintTexture(tex, src, nodeToWorld, opacity, tint, blend);
+}
+
+void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
+                            Color3B tint, BlendFunc blend) {
     if (tex.surface() == target() || opacity == 0) return;  // a canvas cannot be drawn into itself
     const Color3B q = quantisedTint(tint);
     const int x = int(std::lround(src.getMinX())), y = int(std::lround(src.getMinY()));
@@ -140,7 +260,7 @@ void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& 
         const bool turned = !near(m.b, 0) || !near(m.c, 0);
         const bool aligned = !turned && near(m.a, 1) && near(m.d, 1) && integral(m.tx) && integral(m.ty);
         if ((turned || (!aligned && clearEdge(tex.surface()))) && std::isfinite(m.tx) && std::isfinite(m.ty) &&
-            blitAffine(target(), tex.surface(), m, opacity, toCairoOperator(blend), q))
+            blitAffine(target(), tex.surface(), m, opacity, toCairoOperator(blend), q, clip()))
             return;
     }
     if (!inside || whole) {
@@ -161,6 +281,18 @@ void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& 
 
 void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
                            uint8_t opacity, BlendFunc blend) {
+    if (surface && noting()) {
+        // Nothing tells whether a raw surface's pixels changed: it is always drawn anew.
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::surface;
+        c.surface.reset(cairo_surface_reference(surface), cairo_surface_destroy);
+        c.picture = ++surfaceSerial_;
+        c.src = src;
+        c.nodeToWorld = nodeToWorld;
+        c.opacity = opacity;
+        c.blend = blend;
+        return note(std::move(c), Rect(0, 0, src.size.width, src.size.height));
+    }
     drawPrepared(surface, src, nodeToWorld, opacity, blend, {}, 0);
 }
 
@@ -168,9 +300,9 @@ namespace {
 
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
-                  const AffineTransform& m, uint8_t opacity, cairo_operator_t op) {
+                  const AffineTransform& m, uint8_t opacity, cairo_operator_t op, const PixelBox* clip = nullptr) {
     const bool turned = !near(m.b, 0) || !near(m.c, 0);
-    if (turned && whole && blitAffine(cairo_get_target(cr), surface, m, opacity, op)) return;
+    if (turned && whole && blitAffine(cairo_get_target(cr), surface, m, opacity, op, {}, clip)) return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
@@ -294,7 +426,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
                          integral(m.ty);
     const cairo_operator_t op = toCairoOperator(blend);
     if (aligned || sourceKey.empty()) {
-        paintThrough(context(), surface, x0, y0, x1, y1, whole, m, opacity, op);
+        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
         return;
     }
 
@@ -323,14 +455,14 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         if (seenOnce_.insert(key).second) {
             // Drawn once so far: it may be moving, so not worth a copy yet.
             if (seenOnce_.size() > 4096) seenOnce_.clear();
-            paintThrough(context(), surface, x0, y0, x1, y1, whole, m, opacity, op);
+            paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }
         seenOnce_.erase(key);
         copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0);
         if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(copy);
-            paintThrough(context(), surface, x0, y0, x1, y1, whole, m, opacity, op);
+            paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }
         cairo_t* cr = cairo_create(copy);
@@ -343,12 +475,20 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     }
     // An opaque copy drawn over at full strength simply replaces what is under it.
     const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solid;
-    blitCopy(context(), copy, ix0, iy0, {float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)},
+    blitCopy(cr(), copy, ix0, iy0, {float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)},
              replaces ? CAIRO_OPERATOR_SOURCE : op, opacity);
 }
 
 void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
                          BlendFunc blend) {
+    if (noting())
+        return note(pictureCommand(DrawCommand::Kind::stamp, tex, {}, nodeToWorld, opacity, tint, blend),
+                    Rect(0, 0, float(tex.width()), float(tex.height())));
+    paintStamp(tex, nodeToWorld, opacity, tint, blend);
+}
+
+void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
+                          BlendFunc blend) {
     if (tex.surface() == target() || opacity == 0 || tex.width() <= 0 || tex.height() <= 0) return;
     const Color3B q = quantisedTint(tint);
     cairo_surface_t* surface = tex.tinted(q);
@@ -408,17 +548,33 @@ void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld,
     double dx = 0, dy = 0;
     cairo_surface_get_device_offset(copy, &dx, &dy);
     const int cw = cairo_image_surface_get_width(copy), ch = cairo_image_surface_get_height(copy);
-    blitCopy(context(), copy, px, py, {float(px - dx), float(py - dy), float(cw), float(ch)}, op, opacity);
+    blitCopy(cr(), copy, px, py, {float(px - dx), float(py - dy), float(cw), float(ch)}, op, opacity);
 }
 
 void Renderer::fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity,
                         BlendFunc blend) {
+    if (noting()) {
+        if (color.a == 0 || !(r.size.width > 0) || !(r.size.height > 0)) return;
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::fill;
+        c.src = r;
+        c.nodeToWorld = nodeToWorld;
+        c.color = color;
+        c.opacity = opacity;
+        c.blend = blend;
+        return note(std::move(c), r);
+    }
+    paintFill(r, nodeToWorld, color, opacity, blend);
+}
+
+void Renderer::paintFill(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity,
+                         BlendFunc blend) {
     const double alpha = color.a / 255.0 * opacity / 255.0;
     if (alpha <= 0 || !(r.size.width > 0) || !(r.size.height > 0)) return;
     const AffineTransform m = worldToDevice().after(nodeToWorld);
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
-    cairo_t* cr = context();
+    cairo_t* cr = this->cr();
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);

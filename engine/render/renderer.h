@@ -10,6 +10,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/render/blend_func.h"
+#include "engine/render/frame_damage.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 
@@ -42,6 +43,19 @@ public:
     /// Fills the whole target with `c` (straight alpha), replacing what was there.
     void clear(Color4B c = {});
 
+    /// Starts a screen frame: until endFrame(), drawing into the frame itself (no target pushed)
+    /// is noted instead of done, and clear() sets the colour under it. Canvases pushed as
+    /// targets are drawn into at once, as always.
+    void beginFrame();
+    /// Draws the frame noted since beginFrame(), but only where it differs from what this
+    /// renderer's frame shows. When a picture was missed (see setWaitForPictures) nothing is
+    /// drawn: the frame keeps its last picture, and the note stays readable.
+    void endFrame();
+    /// Forgets what the frame shows, so that the next frame is drawn whole.
+    void invalidate() { shownKnown_ = false; }
+    /// The frame pixels the last endFrame() drew: none when nothing changed.
+    const std::vector<PixelBox>& damage() const { return damage_; }
+
     /// Draws the `src` rectangle of `tex` (pixels, from its top-left) as the node-space rectangle
     /// (0, 0, src width, src height), placed by `nodeToWorld`; `opacity` 0-255 scales it, `tint`
     /// multiplies its RGB.
@@ -72,8 +86,9 @@ public:
 
     /// World points -> target pixels, for the current target.
     AffineTransform worldToDevice() const;
-    /// The cairo context of the current target, for drawing the engine does not cover.
-    cairo_t* context() const { return targets_.back().cr; }
+    /// The cairo context of the current target, for drawing the engine does not cover (on the
+    /// frame, that makes the next frame whole).
+    cairo_t* context();
 
     /// Finishes pending drawing so the target's pixels can be read.
     void flush();
@@ -81,6 +96,25 @@ public:
     Image readPixels();
 
 private:
+    // The drawing itself, as the public calls do it outside a frame.
+    void paintTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
+                      Color3B tint, BlendFunc blend);
+    void paintStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
+                    BlendFunc blend);
+    void paintFill(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity, BlendFunc blend);
+    void paint(const DrawCommand& c);
+    /// Whether drawing now is noted for the frame; drawing on the frame outside one makes its
+    /// pixels unknown to the next frame.
+    bool noting();
+    /// Notes `c`, drawing the node-space rectangle `r` through its transform, unless it touches
+    /// no frame pixel.
+    void note(DrawCommand c, Rect r);
+    /// Clears `box` of the frame to the frame's colour and draws there what meets it.
+    void redraw(const PixelBox& box);
+    /// The pixels direct writes to the current target may touch: the box being drawn again, if any.
+    const PixelBox* clip() const { return clip_.empty() || targets_.size() > 1 ? nullptr : &clip_; }
+    cairo_t* cr() const { return targets_.back().cr; }
+
     /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
     /// copy already turned and scaled into target pixels can be kept for it; "" keeps none.
     void drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
@@ -95,6 +129,13 @@ private:
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false;
     std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
+    // A frame being noted, and the one the frame's pixels show.
+    bool framing_ = false, shownKnown_ = false;
+    Color4B frameColor_{}, shownColor_{};
+    std::vector<DrawCommand> noted_, shown_;
+    std::vector<PixelBox> damage_;
+    PixelBox clip_;
+    uint64_t surfaceSerial_ = 0;
 };
 
 /// The cairo operator for a blend function: erase is DEST_OUT, additive is ADD, the rest is OVER.

@@ -25,7 +25,7 @@ struct PngHeader {
     int width = 0, height = 0;
 };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     /// Takes over one reference to `surface` (which must be an ARGB32 image surface).
     explicit Texture(cairo_surface_t* surface);

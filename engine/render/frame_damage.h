@@ -1,0 +1,52 @@
+// What a screen frame drew, call by call, and where two such frames differ: drawing only those
+// pixels again gives the same picture as drawing the whole frame.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/blend_func.h"
+
+namespace engine {
+
+class Texture;
+
+/// One drawing call of a frame: enough to tell whether two calls draw the same pixels, and the
+/// frame pixels it can touch.
+struct DrawCommand {
+    enum class Kind : uint8_t { picture, stamp, surface, fill };
+    Kind kind = Kind::picture;
+    const Texture* texture = nullptr;
+    std::shared_ptr<const Texture> keep;        // holds the picture until the frame is drawn
+    std::shared_ptr<cairo_surface_t> surface;  // a raw surface's pixels (Kind::surface)
+    uint64_t picture = 0, version = 0;          // texture id and version; a fresh serial for a raw surface
+    Rect src;
+    AffineTransform nodeToWorld;
+    uint8_t opacity = 255;
+    Color3B tint;
+    Color4B color;
+    BlendFunc blend;
+    PixelBox box;
+    uint64_t hash = 0;
+
+    /// Fills in `hash` from what is drawn.
+    void seal();
+    /// Whether both draw the same pixels in the same place.
+    bool sameDrawing(const DrawCommand& o) const;
+};
+
+/// The boxes where a frame drawn by `after` differs from one drawn by `before` (both in drawing
+/// order): those of calls found in one list only, or all of `whole` when the calls both have are
+/// drawn in another order.
+std::vector<PixelBox> changedBoxes(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
+                                   PixelBox whole);
+
+/// A few rectangles inside `whole` covering `boxes`: overlapping and nearby ones merged, at most
+/// a handful in all, and `whole` itself once they cover most of it.
+std::vector<PixelBox> mergeDamage(const std::vector<PixelBox>& boxes, PixelBox whole);
+
+}  // namespace engine
