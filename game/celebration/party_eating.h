@@ -30,6 +30,11 @@ inline constexpr std::array<engine::Vec2, kEatDotCount> kEatPoints{{
     {322, 279}, {380, 289}, {447, 293}, {492, 278}, {376, 234}, {420, 250}, {325, 342}, {465, 353},
 }};
 
+/// The eat-again button waits off screen and comes down to rest on the wall above the
+/// girls' heads, between the windows, where it covers no face on any frame.
+inline constexpr engine::Vec2 kEatAgainParked{257, 1500};
+inline constexpr engine::Vec2 kEatAgainShown{384, 700};
+
 /// Side of the square a touch tests dots with; its lower-left corner is the touch point.
 inline constexpr float kEatProbeSide = 50;
 

@@ -13,6 +13,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
+#include "game/celebration/party_eating.h"
 #include "game/celebration/phase_7.h"
 #include "game/toolkit/animation_duration.h"
 #include "game/toolkit/cake_photo.h"
@@ -294,7 +295,7 @@ void phase_7::buildPartyPhase() {
 void phase_7::after_loading() {
     roomReturnPending = false;
     const auto ds = designScale();
-    eatAgainButton = addPicture(this, "p9_eat-again.png", "eatAgainButton", designAt(257, 1500), 1, 120);
+    eatAgainButton = addPicture(this, "p9_eat-again.png", "eatAgainButton", designAt(cakeparty::kEatAgainParked.x, cakeparty::kEatAgainParked.y), 1, 120);
 
     auto place = [&](Sprite* s, float x, float y, int z) {
         if (!s) return;

@@ -21,10 +21,8 @@ namespace {
 
 constexpr float kEatVoiceGate = 3;
 constexpr const char* kEatVoices[] = {"Serve the cake nicely.mp3", "Delicious.mp3", "Yummy.mp3", nullptr};
-constexpr Vec2 kEatAgainShown{257, 425};
-constexpr Vec2 kEatAgainParked{257, 1500};
 /// The eat-again button can be tapped once it has come down this far.
-constexpr float kEatAgainReachableY = 430;
+constexpr float kEatAgainReachableY = cakeparty::kEatAgainShown.y + 5;
 constexpr int kBitingZ = 200;
 
 Vec2 designAt(Vec2 v) { return cakeparty::PhaseFrame::designPoint(v.x, v.y); }
@@ -76,7 +74,7 @@ void phase_7::eatDotTest(Vec2 p) {
     eatenDotCount += taken;
     if (before >= cakeparty::kEatDotCount || eatenDotCount < cakeparty::kEatDotCount || !eatAgainButton) return;
     eatenDotCount = cakeparty::kEatDotCount + 1;  // the button comes once per cake
-    std::vector<FiniteActionPtr> in{DelayTime::create(0.2f), MoveTo::create(0.5f, designAt(kEatAgainShown))};
+    std::vector<FiniteActionPtr> in{DelayTime::create(0.2f), MoveTo::create(0.5f, designAt(cakeparty::kEatAgainShown))};
     if (auto call = SoundAction::create("Tap on the cake to eat.mp3", 2.5f, true)) in.push_back(call);
     eatAgainButton->runAction(Sequence::create(std::move(in)));
 }
@@ -92,5 +90,5 @@ void phase_7::eatAgain() {
             eatDots[i]->runAction(
                 Sequence::create(DelayTime::create(0.1f), Place::create(designAt(cakeparty::kEatPoints[i - 1]))));
     eatAgainButton->stopAllActions();
-    eatAgainButton->setPosition(designAt(kEatAgainParked));
+    eatAgainButton->setPosition(designAt(cakeparty::kEatAgainParked));
 }

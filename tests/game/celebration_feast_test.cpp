@@ -184,16 +184,33 @@ TEST_F(FeastTest, EatingEveryDotBringsEatAgainAndASecondRoundBringsItAgain) {
         EXPECT_TRUE(party_->biteStarted);
         EXPECT_FALSE(party_->cakePicture->isVisible());
         advance(0.8f);
-        EXPECT_NEAR(party_->eatAgainButton->getPositionY(), 425, 0.5f) << "round " << round;
+        EXPECT_NEAR(party_->eatAgainButton->getPositionY(), kEatAgainShown.y, 0.5f) << "round " << round;
         tap(centre(party_->eatAgainButton));
         EXPECT_EQ(party_->eatenDotCount, 0);
         EXPECT_FALSE(party_->biteStarted);
         EXPECT_TRUE(party_->cakePicture->isVisible());
-        EXPECT_EQ(party_->eatAgainButton->getPositionY(), 1500);
+        EXPECT_EQ(party_->eatAgainButton->getPositionY(), kEatAgainParked.y);
         advance(0.2f);
         EXPECT_EQ(dotsAway(), 0) << "the dots are back on the cake";
         // The canvas is clear: the restored picture shows alone.
         EXPECT_EQ(party_->eatCanvas->newImage().at(384, 1024 - 300).a, 0);
+    }
+}
+
+TEST_F(FeastTest, EatAgainComesToRestClearOfEveryGirlsHead) {
+    untilEating();
+    for (const Vec2 p : kEatPoints) tap(world(p));
+    advance(0.8f);
+    const Rect button = party_->eatAgainButton->getBoundingBox();
+    for (int g = 1; g <= 4; ++g) {
+        SkeletonNode* girl = party_->girls[g];
+        ASSERT_NE(girl, nullptr);
+        // The head is the top two fifths of the figure, in the layer's space like the button.
+        Rect body = girl->getNodeToParentTransform().apply(girl->getPoseBounds());
+        ASSERT_GT(body.size.height, 0) << "girl " << g;
+        const float headH = body.size.height * 0.4f;
+        const Rect head(body.getMinX(), body.getMaxY() - headH, body.size.width, headH);
+        EXPECT_FALSE(button.intersectsRect(head)) << "girl " << g;
     }
 }
 
