@@ -44,7 +44,7 @@ TEST_F(RunnerTest, InspectPrintsWhatTheEngineReadsAndFailsOnACorruptFile) {
         EXPECT_EQ(r.status, c.status) << c.file;
         const auto j = nlohmann::json::parse(r.out);
         EXPECT_EQ(j["kind"], c.kind) << c.file;
-        if (c.status == 0 && c.kind == "picture") { EXPECT_EQ(j["w"], 768); }
+        if (c.status == 0 && c.kind == "picture") { EXPECT_EQ(j["w"], 1024); }
         if (c.kind == "skeleton") { EXPECT_TRUE(j["animations"].contains("Happy_Jump")); }
         if (c.kind == "particles") { EXPECT_EQ(j["texture"]["source"], "embedded"); }
         if (c.status == 1) { EXPECT_TRUE(j.contains("error")); }

@@ -11,6 +11,10 @@
 namespace assetgen {
 namespace {
 
+// Pictures with sides are laid out on the portrait canvas's width; the sides show on
+// landscape windows only.
+constexpr double kPortraitWidth = 768;
+
 const std::unordered_map<std::string, kit::Routine>& routines() {
     static const auto table = [] {
         std::unordered_map<std::string, kit::Routine> t;
@@ -64,8 +68,30 @@ cairo_surface_t* renderPicture(const Entry& e, std::string* err) {
     cairo_t* cr = cairo_create(s);
     kit::Job j = makeJob(e, cr);
     auto it = j.words.empty() ? routines().end() : routines().find(j.words[0]);
-    if (it != routines().end()) it->second(j);
-    else kit::blob(j);
+    const kit::Routine draw = it != routines().end() ? it->second : kit::blob;
+    const double side = j.has("sides") ? (j.w - kPortraitWidth) / 2 : 0;
+    if (side <= 0) {
+        draw(j);
+    } else {
+        // The portrait part is drawn exactly as a portrait-only picture would be; the sides
+        // get the same drawing laid out from that part with its walls and floors run on.
+        kit::Job sides = j;
+        sides.w = j.w - 2 * side;
+        sides.x0 = -side, sides.x1 = sides.w + side;
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, side, j.h);
+        cairo_rectangle(cr, side + sides.w, 0, side, j.h);
+        cairo_clip(cr);
+        cairo_translate(cr, side, 0);
+        draw(sides);
+        cairo_restore(cr);
+        kit::Job middle = sides;
+        middle.x0 = 0, middle.x1 = sides.w;
+        cairo_rectangle(cr, side, 0, sides.w, j.h);
+        cairo_clip(cr);
+        cairo_translate(cr, side, 0);
+        draw(middle);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(s);
     return s;

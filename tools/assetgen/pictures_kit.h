@@ -17,11 +17,14 @@ using palette::Rgb;
 /// What a routine is asked to draw: the look's words and the file's series number.
 struct Job {
     cairo_t* cr;
-    double w, h;                     ///< picture size in pixels
+    double w, h;                     ///< picture size in pixels (for a picture with sides: its portrait part)
     std::vector<std::string> words;  ///< look words before ':' (words[0] is the routine)
     int n = 0;                       ///< series number of the file (0 if none)
     std::string name, caption;       ///< file name; description after ':'
     const Entry* entry = nullptr;    ///< the manifest row, with its geometry statements
+    /// The span a full-width fill covers, in the drawing's units: 0 to w, or wider when the
+    /// picture has sides beyond its portrait part (walls and floors go on there, furniture not).
+    double x0 = 0, x1 = w;
     bool has(const std::string& word) const;
     /// The k-th number among the look words (0-based), or fallback.
     int num(int k, int fallback) const;
