@@ -1,6 +1,7 @@
 #include "desktop/script.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <sstream>
 
@@ -74,6 +75,18 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, S
         if (verb == "key") {
             if (w.size() != 3 || w[2] != "back") return fail("only 'key back' is known");
             cmd.verb = Verb::KeyBack;
+            out.push_back(cmd);
+            continue;
+        }
+        if (verb == "frame") {
+            // The frame the script's points are aimed for: layouts differ between frames.
+            int fw = 0, fh = 0;
+            char x = 0, rest = 0;
+            if (w.size() != 3 || std::sscanf(w[2].c_str(), "%d%c%d%c", &fw, &x, &fh, &rest) != 3 || x != 'x' ||
+                fw <= 0 || fh <= 0 || fw > 100000 || fh > 100000)
+                return fail("'frame' takes a size such as 768x1024");
+            cmd.verb = Verb::Frame;
+            cmd.from = {float(fw), float(fh)};
             out.push_back(cmd);
             continue;
         }

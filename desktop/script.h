@@ -10,10 +10,10 @@
 namespace cakeparty {
 
 struct ScriptCommand {
-    enum class Verb { Down, Move, Up, Tap, Drag, TapNode, DragNode, KeyBack, Pause, Resume, Native, Shot, Dump, Quit };
+    enum class Verb { Down, Move, Up, Tap, Drag, TapNode, DragNode, KeyBack, Pause, Resume, Native, Shot, Dump, Frame, Quit };
     double time = 0;       ///< game seconds since launch
     Verb verb = Verb::Quit;
-    engine::Vec2 from, to;  ///< design points; `from` for single-point verbs
+    engine::Vec2 from, to;  ///< design points; `from` for single-point verbs; `frame`: the frame's size in `from`
     double seconds = 0;    ///< drag duration
     std::string name;      ///< node name, shot or dump name, native call name
     std::string arg;       ///< native call argument (may be empty)

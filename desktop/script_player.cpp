@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "desktop/dump.h"
 #include "desktop/screen.h"
@@ -137,6 +138,15 @@ std::optional<int> ScriptPlayer::execute(const ScriptCommand& c) {
             const std::string text = dumpScene(director->getRunningScene()).dump(1);
             if (!engine::writeFileAtomic(path, text + "\n")) return fail(c, "cannot write " + path);
             break;
+        }
+        case V::Frame: {
+            const engine::Size frame = director->getFrameSize();
+            if (frame.width == c.from.x && frame.height == c.from.y) break;
+            const auto size = [](float w, float h) { return std::to_string(int(w)) + "x" + std::to_string(int(h)); };
+            return fail(c, "this script's points are aimed for a " + size(c.from.x, c.from.y) +
+                               " frame and would miss in this run's " + size(frame.width, frame.height) +
+                               " frame, whose screens lay out differently; run it without --frame, "
+                               "or aim with tapnode and dragnode");
         }
         case V::Quit: return 0;
     }

@@ -51,10 +51,10 @@ TEST(Script, VerbsParseIntoCommands) {
     ScriptError err;
     const auto s = parseScript("# comment\n0.5 tap 10 20\n1 drag 1 2 3 4 0.5 # trailing comment\n"
                                "1 dragnode bowl 300 400 1\n2 key back\n2 native ScaleMyView 80\n3 native AdColonyVideoShown\n"
-                               "4 shot one\n",
+                               "4 shot one\n4 frame 800x1216\n",
                                &err);
     ASSERT_TRUE(s) << err.message;
-    ASSERT_EQ(s->size(), 7u);
+    ASSERT_EQ(s->size(), 8u);
     using V = ScriptCommand::Verb;
     EXPECT_EQ((*s)[0].verb, V::Tap);
     EXPECT_EQ((*s)[0].line, 2);
@@ -67,6 +67,8 @@ TEST(Script, VerbsParseIntoCommands) {
     EXPECT_EQ((*s)[4].arg, "80");
     EXPECT_EQ((*s)[5].arg, "");
     EXPECT_EQ((*s)[6].name, "one");
+    EXPECT_EQ((*s)[7].verb, V::Frame);
+    EXPECT_EQ((*s)[7].from, engine::Vec2(800, 1216));
 }
 
 TEST(Script, BadLinesAreRefusedWithTheirNumber) {
@@ -78,7 +80,9 @@ TEST(Script, BadLinesAreRefusedWithTheirNumber) {
                          Case{"1 tap 1\n", 1}, Case{"1 tap 1 y\n", 1}, Case{"1 key home\n", 1},
                          Case{"1 shot a/b\n", 1}, Case{"1 dump ..\n", 1}, Case{"1 drag 1 1 2 2 -1\n", 1},
                          Case{"\n\n1 fly 1 1\n", 3}, Case{"1 native\n", 1}, Case{"1 tap 1e39 2\n", 1},
-                         Case{"1 tap 1 -2e6\n", 1}, Case{"1e300 tap 1 1\n", 1}, Case{"1 drag 1 1 2 2 1e9\n", 1}}) {
+                         Case{"1 tap 1 -2e6\n", 1}, Case{"1e300 tap 1 1\n", 1}, Case{"1 drag 1 1 2 2 1e9\n", 1},
+                         Case{"1 frame 768\n", 1}, Case{"1 frame 768x1024x2\n", 1}, Case{"1 frame 0x1024\n", 1},
+                         Case{"1 frame 768 1024\n", 1}}) {
         ScriptError err;
         EXPECT_FALSE(parseScript(c.text, &err)) << c.text;
         EXPECT_EQ(err.line, c.line) << c.text;

@@ -103,6 +103,17 @@ TEST_F(RunnerTest, BadScriptLinesStopWithStatus2AndNameTheLine) {
     }
 }
 
+TEST_F(RunnerTest, AScriptAimedForOneFrameIsRefusedInAnotherAndSaysWhy) {
+    const auto s = script("# aimed\n0 frame 768x1024\n0.5 quit\n");
+    EXPECT_EQ(headless(s, dir_ / "t.jsonl").status, 0);
+    for (const char* frame : {"800x1216", "1024x768"}) {
+        const auto r = headless(s, dir_ / "t.jsonl", {"--frame", frame});
+        EXPECT_EQ(r.status, 2) << frame;
+        for (const std::string says : {std::string("line 2"), std::string("768x1024"), std::string(frame)})
+            EXPECT_NE(r.err.find(says), std::string::npos) << says << " -> " << r.err;
+    }
+}
+
 TEST_F(RunnerTest, StartRunsTheNamedScreenInPlaceOfTheSplash) {
     // The room scene only ever lives pushed over the party, so its pop back must find one.
     struct Case {
