@@ -44,6 +44,7 @@ DesignScale designScale();
 
 /// A design point in window pixels: (x × the design scale's x, y × its y).
 engine::Vec2 designAt(float x, float y);
+inline engine::Vec2 designAt(engine::Vec2 p) { return designAt(p.x, p.y); }
 
 /// (100000, 100000): where hidden nodes wait, off every screen.
 inline constexpr engine::Vec2 kParkedAt{100000, 100000};

@@ -15,6 +15,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -30,7 +31,6 @@ constexpr float kCandleProbe = 15;
 constexpr float kSlotProbe = 10;
 
 bool hits(const Node* n, Vec2 p) { return n && n->getBoundingBox().containsPoint(p); }
-Vec2 designAt(Vec2 v) { return cakeparty::PhaseFrame::designPoint(v.x, v.y); }
 
 void bounce(Node* n, float factor) {
     if (!n) return;

@@ -21,6 +21,7 @@
 #include "game/toolkit/sound.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -104,7 +105,6 @@ std::string numbered(const char* pattern, int n) {
     return buf;
 }
 
-Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 
 Sprite* addPicture(Node* parent, const std::string& file, const char* name, Vec2 at, float k, int z) {
     const auto ds = designScale();
@@ -295,7 +295,7 @@ void phase_7::buildPartyPhase() {
 void phase_7::after_loading() {
     roomReturnPending = false;
     const auto ds = designScale();
-    eatAgainButton = addPicture(this, "p9_eat-again.png", "eatAgainButton", designAt(cakeparty::kEatAgainParked.x, cakeparty::kEatAgainParked.y), 1, 120);
+    eatAgainButton = addPicture(this, "p9_eat-again.png", "eatAgainButton", designAt(cakeparty::kEatAgainParked), 1, 120);
 
     auto place = [&](Sprite* s, float x, float y, int z) {
         if (!s) return;

@@ -13,6 +13,7 @@
 #include "game/toolkit/sound.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -26,7 +27,6 @@ constexpr int kFireworkZ = 400;
 
 bool busy(const Node* n) { return n && n->getNumberOfRunningActions() > 0; }
 bool hits(const Node* n, Vec2 p) { return n && n->getBoundingBox().containsPoint(p); }
-Vec2 designAt(float x, float y) { return cakeparty::PhaseFrame::designPoint(x, y); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ void phase_7::putLighterBack() {
     if (lighterState != 1) return;
     if (lighter) {
         lighter->setTexture("ph9_lighterof.png");
-        lighter->setPosition(designAt(kLighterRest.x, kLighterRest.y));
+        lighter->setPosition(designAt(kLighterRest));
     }
     if (flame) {
         flame->stopSystem();

@@ -15,6 +15,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 
 namespace {
@@ -25,7 +26,6 @@ constexpr const char* kEatVoices[] = {"Serve the cake nicely.mp3", "Delicious.mp
 constexpr float kEatAgainReachableY = cakeparty::kEatAgainShown.y + 5;
 constexpr int kBitingZ = 200;
 
-Vec2 designAt(Vec2 v) { return cakeparty::PhaseFrame::designPoint(v.x, v.y); }
 bool hits(const Node* n, Vec2 p) { return n && n->getBoundingBox().containsPoint(p); }
 
 }  // namespace

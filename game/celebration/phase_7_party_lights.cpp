@@ -18,6 +18,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 using cakeparty::kParkedAt;
 
@@ -50,7 +51,6 @@ constexpr phase_7::PartyCue kLightOffCues[] = {
     {kBirthdaySongSeconds, &phase_7::finish_light},
 };
 
-Vec2 designAt(Vec2 v) { return cakeparty::PhaseFrame::designPoint(v.x, v.y); }
 
 Sprite* addSprite(Node* parent, const char* file, const std::string& name, Vec2 at, float scale, int z) {
     auto s = Sprite::create(file);

@@ -19,6 +19,7 @@
 #include "game/toolkit/sound_action.h"
 
 using namespace engine;
+using cakeparty::designAt;
 using cakeparty::designScale;
 using cakeparty::PhaseFrame;
 
@@ -35,7 +36,6 @@ constexpr int kDimmerZ = 119;
 constexpr int kNextOverDoorsZ = 121;
 constexpr float kDoorsLeave = 5000;
 
-Vec2 designAt(Vec2 v) { return PhaseFrame::designPoint(v.x, v.y); }
 bool busy(const Node* n) { return n && n->getNumberOfRunningActions() > 0; }
 bool hits(const Node* n, Vec2 p) { return n && n->getBoundingBox().containsPoint(p); }
 

@@ -20,6 +20,7 @@
 #include "game/app/scene_factory.h"
 #include "game/menus/button_actions.h"
 #include "game/menus/frame_loop.h"
+#include "game/menus/menu_input.h"
 #include "game/menus/new_screen.h"
 #include "game/phases/node_table.h"
 #include "game/toolkit/animation_duration.h"
@@ -109,13 +110,6 @@ bool MainScreen::init() {
         engine::audio().setEffectsVolume(0.0f);
     }
 
-    auto* events = Director::getInstance()->getEventDispatcher();
-    keyListener = EventListenerKeyboard::create();
-    keyListener->onKeyReleased = [this](int code) { onKeyReleased(code); };
-    events->addEventListenerWithSceneGraphPriority(keyListener, this);
-    DisableKeyBack();
-    scheduleOnce([this](float) { EnableKeyBack(); }, 1.0f, "EnableKeyBack");
-
     if (isIphone5) {
         const Size win = Director::getInstance()->getWinSize();
         if (win.width < win.height) {
@@ -127,12 +121,7 @@ bool MainScreen::init() {
         }
     }
 
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    events->addEventListenerWithSceneGraphPriority(touchListener, this);
-    events->setEnabled(true);
+    cakeparty::listenForMenuInput(*this, 1.0f);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "game/app/multi_language.h"
 #include "game/menus/button_actions.h"
 #include "game/menus/main_screen.h"
+#include "game/menus/menu_input.h"
 #include "game/phases/cake_maker_view.h"
 #include "game/phases/node_table.h"
 #include "game/toolkit/sound.h"
@@ -76,19 +77,7 @@ bool NewScreen::init() {
 
     scheduleOnce([this](float) { Start_Vocal(); }, 2.0f, "Start_Vocal");
 
-    auto* events = Director::getInstance()->getEventDispatcher();
-    keyListener = EventListenerKeyboard::create();
-    keyListener->onKeyReleased = [this](int code) { onKeyReleased(code); };
-    events->addEventListenerWithSceneGraphPriority(keyListener, this);
-    DisableKeyBack();
-    scheduleOnce([this](float) { EnableKeyBack(); }, 1.5f, "EnableKeyBack");
-
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    events->addEventListenerWithSceneGraphPriority(touchListener, this);
-    events->setEnabled(true);
+    cakeparty::listenForMenuInput(*this, 1.5f);
     return true;
 }
 

@@ -27,22 +27,20 @@ namespace {
 
 using V = phase3_phase4;
 
-// y − T: design points minus 2.6 × I5_Width window pixels.
-constexpr float kT = -2.6f;
 constexpr float kOffRight = 1500;  // shapes wait this many window pixels to the right
 
 constexpr NodeRow<V> kCutNodes[] = {
-    {.name = "standShadow", .file = "p3_shadow.png", .x = 408, .y = 322, .tallY = kT, .sprite = &V::standShadow},
-    {.name = "cakeStand", .file = "p3_Stand.png", .x = 403, .y = 462, .tallY = kT, .sprite = &V::cakeStand},
+    {.name = "standShadow", .file = "p3_shadow.png", .x = 408, .y = 322, .tallY = V::kCakeTallY, .sprite = &V::standShadow},
+    {.name = "cakeStand", .file = "p3_Stand.png", .x = 403, .y = 462, .tallY = V::kCakeTallY, .sprite = &V::cakeStand},
     {.name = "cutKnife", .file = "p3_knife.png", .z = 103, .x = 633, .y = 1500, .rotation = 10, .sprite = &V::cutKnife},
     {.name = "cakeBottom", .file = "p3_cakedown.png", .z = 102, .x = 401, .y = 1500, .sprite = &V::cakeBottom},
     {.name = "cakeTop", .file = "p3_cakeup.png", .z = 104, .x = 401, .y = 1500, .sprite = &V::cakeTop},
-    {.name = "cutProbe", .file = "p3White_Dot.png", .z = 100, .x = 401, .y = 553, .tallY = kT,
+    {.name = "cutProbe", .file = "p3White_Dot.png", .z = 100, .x = 401, .y = 553, .tallY = V::kCakeTallY,
      .scale = {.kx = 1, .ky = 3}, .hidden = true, .sprite = &V::cutProbe},
     {.name = "chooserShade", .file = "PopUp_Bg.png", .z = 205, .x = 384, .y = 512, .scale = kScaleZero, .sprite = &V::chooserShade},
     {.name = "chooserTitle", .file = "ph3_lbltext.png", .z = 205, .x = 370, .y = 926, .scale = kScaleDSA, .hidden = true,
      .sprite = &V::chooserTitle},
-    {.name = "hintArrow", .file = "p3_common_Hint.png", .z = 200, .x = 581, .y = 504, .tallY = kT,
+    {.name = "hintArrow", .file = "p3_common_Hint.png", .z = 200, .x = 581, .y = 504, .tallY = V::kCakeTallY,
      .scale = {.kx = 0, .ky = 1}, .anchor = {1, 0.5f}, .sprite = &V::hintArrow},
 };
 
@@ -82,7 +80,7 @@ phase3_phase4::phase3_phase4() : PhaseFrame(cakeparty::PhaseId::phase3_phase4) {
 
 Vec2 phase3_phase4::onCake(float x, float y) {
     const auto ds = designScale();
-    return {x * ds.x, y * ds.y + kT * static_cast<float>(I5_Width)};
+    return {x * ds.x, y * ds.y + kCakeTallY * static_cast<float>(I5_Width)};
 }
 
 Vec2 phase3_phase4::designOffset(Vec2 d) {

@@ -33,6 +33,8 @@ public:
     static constexpr int kLastCutDot = 16;
     /// The frosting is complete when the count (starting at 1) reaches this.
     static constexpr int kCoverNeeded = 50;
+    /// The cake and its stand sit this many `I5_Width` lower on tall frames (cutting and frosting).
+    static constexpr float kCakeTallY = -2.6f;
 
     phase3_phase4();
 

@@ -31,13 +31,11 @@ namespace {
 
 using V = phase3_phase4;
 
-constexpr float kT = -2.6f;
-
 constexpr NodeRow<V> kFrostingNodes[] = {
     {.name = "creamKnife", .file = "p4_knife.png", .z = 200, .x = 850, .y = 1200, .rotation = 80, .sprite = &V::creamKnife},
     {.name = "eraseBrush", .file = "p3White_Dot.png", .z = -10000, .at = RowAt::Parked, .scale = {.kx = 3.5f, .ky = 3},
      .sprite = &V::eraseBrush},
-    {.name = "plainCake", .file = "p4_cake.png", .z = 10, .x = 397, .y = 529, .tallY = kT, .hidden = true, .sprite = &V::plainCake},
+    {.name = "plainCake", .file = "p4_cake.png", .z = 10, .x = 397, .y = 529, .tallY = V::kCakeTallY, .hidden = true, .sprite = &V::plainCake},
     {.name = "creamBlob", .file = "p4_before_cream_1_1.png", .z = 10, .x = 393, .y = 609, .pxX = 500, .pxY = 1500,
      .scale = {.kx = 0.5f, .ky = 0.5f}, .sprite = &V::creamBlob},
 };

@@ -33,10 +33,6 @@ constexpr int kTaken = 254;
 constexpr float kDoorDropRise = 2000;
 constexpr float kWallStartY = 3000;
 
-Vec2 designAt(Vec2 v) {
-    const auto ds = designScale();
-    return {v.x * ds.x, v.y * ds.y};
-}
 
 }  // namespace
 
