@@ -28,7 +28,6 @@ namespace {
 
 using V = phase_7;
 
-constexpr float kHeaderTall = 5.6f;
 constexpr float kRoomTall = 2.6f;
 
 /// One plain picture of the scene layer: design point, scale in units of DS, z.
