@@ -8,16 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "desktop/trace.h"
-#include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
 #include "game/app/demo_class.h"
@@ -142,6 +145,54 @@ std::string copyUnique(const std::string& from, const std::string& folder, const
     return "";
 }
 
+namespace {
+
+// The names the pictures get here and the temporary names their copies are written under.
+constexpr std::string_view kStampPrefix = "cakeparty-";
+constexpr std::string_view kStampDigits = "dddd-dd-dd-dddddd";
+constexpr std::string_view kStampEnd = ".png";
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempSuffix = 6;  // what mkstemp fills in
+// A copy is written in well under a second; one this old was cut short.
+constexpr auto kLeftoverAge = std::chrono::minutes(1);
+
+bool isLeftoverCopyName(std::string_view n) {
+    const size_t size =
+        kStampPrefix.size() + kStampDigits.size() + kStampEnd.size() + kTempMark.size() + kTempSuffix;
+    if (n.size() != size || n.substr(0, kStampPrefix.size()) != kStampPrefix) return false;
+    n.remove_prefix(kStampPrefix.size());
+    for (size_t i = 0; i < kStampDigits.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(n[i])) != 0;
+        if (kStampDigits[i] == 'd' ? !digit : n[i] != kStampDigits[i]) return false;
+    }
+    n.remove_prefix(kStampDigits.size());
+    if (n.substr(0, kStampEnd.size()) != kStampEnd) return false;
+    n.remove_prefix(kStampEnd.size());
+    if (n.substr(0, kTempMark.size()) != kTempMark) return false;
+    n.remove_prefix(kTempMark.size());
+    return std::all_of(n.begin(), n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+int removeLeftoverCopies(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        // Not through links: only a file of this folder itself is ever removed.
+        if (!isLeftoverCopyName(it->path().filename().string()) || !it->is_regular_file(fileEc) ||
+            it->is_symlink(fileEc))
+            continue;
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || now - written < kLeftoverAge) continue;
+        if (fs::remove(it->path(), fileEc)) ++removed;
+    }
+    if (removed) engine::diag::report(folder, "removed " + std::to_string(removed) + " unfinished copy(ies)");
+    return removed;
+}
+
 bool spawnDetached(const std::string& program, const std::vector<std::string>& args) {
     auto& pids = startedViewers();
     std::erase_if(pids, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
@@ -174,15 +225,15 @@ std::string pictureInDataFolder(const std::string& dir, const std::vector<std::s
     return name.empty() ? "" : (fs::path(dir) / name).string();
 }
 
-// Copies a picture of the game's folder into the pictures folder under a new name; a copy
-// cut short by a crash earlier is cleared first.
+// Copies a picture of the game's folder into the pictures folder under a new name; copies
+// cut short earlier (a crash, a full disk) are cleared first.
 std::string copyToPictures(const std::string& from) {
     const std::string folder = picturesFolder();
     if (folder.empty()) {
         engine::diag::report(from, "no pictures folder to copy into");
         return "";
     }
-    engine::removeStaleTempFiles(folder);
+    removeLeftoverCopies(folder);
     return copyUnique(from, folder, stampedName());
 }
 

@@ -35,6 +35,13 @@ std::string picturesDirFromUserDirs(const std::string& text, const std::string& 
 /// whole or not at all. Returns the new path, or "" when it could not be copied.
 std::string copyUnique(const std::string& from, const std::string& folder, const std::string& name);
 
+/// Removes from `folder` (the game's own folder in the pictures folder) the copies the game
+/// began and never finished: only regular files named as the game names such a copy,
+/// "cakeparty-YYYY-MM-DD-HHMMSS.png.tmp-XXXXXX", and last written over a minute ago, so a
+/// copy another run is making now stays. Anything else there is never touched. Returns the
+/// number removed.
+int removeLeftoverCopies(const std::string& folder);
+
 /// Starts `program` (looked up on PATH, never through a shell) with `args` as its arguments,
 /// each passed as it is. Does not wait. False when it could not be started.
 bool spawnDetached(const std::string& program, const std::vector<std::string>& args);

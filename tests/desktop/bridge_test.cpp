@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,56 @@ TEST_F(BridgeTest, GalleryCopiesEachPhotoUnderANewName) {
     for (const auto& f : filesIn(pictures / "cakeparty")) texts.push_back(testsupport::readText(f));
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(BridgeTest, AnUnfinishedCopyOfOursIsClearedByTheNextAndNothingElseIsTouched) {
+    const fs::path pictures = dir_ / "pictures";
+    const fs::path ours = pictures / "cakeparty";
+    ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    registerDesktopBridge({false, dir_.string(), nullptr, nullptr});
+    testsupport::writeText(dir_ / "Phase9_Image_Save.png", "photo");
+    demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string());
+    const std::vector<fs::path> first = filesIn(ours);
+    ASSERT_EQ(first.size(), 1u);
+    // What a copy cut short leaves: the temporary of a picture named as the game names them.
+    const std::string cut = first[0].filename().string() + ".tmp-a1B2c3";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    struct Left {
+        fs::path path;
+        bool removed;
+    };
+    const Left left[] = {
+        {ours / cut, true},
+        {ours / "cakeparty-2026-01-02-030405.png.tmp-Zz9Zz9", true},
+        {ours / "cakeparty-2026-01-02-030405.png", false},          // a finished picture
+        {ours / "holiday.png.tmp-Zz9Zz9", false},                   // not a name of ours
+        {ours / "cakeparty-2026-01-02-030405.png.tmp-Zz9", false},  // not a temporary of ours
+        {ours / "cakeparty-2026-01-02-0304x5.png.tmp-Zz9Zz9", false},
+        {ours / "keep" / "cakeparty-2026-01-02-030405.png.tmp-Zz9Zz9", false},  // deeper down
+        {pictures / "cakeparty-2026-01-02-030405.png.tmp-Zz9Zz9", false},      // outside our folder
+    };
+    for (const Left& l : left) {
+        ASSERT_TRUE(testsupport::writeText(l.path, "left"));
+        fs::last_write_time(l.path, old);
+    }
+    // One being written right now by another run, one linking out of the folder, a folder.
+    const fs::path fresh = ours / "cakeparty-2026-01-02-030406.png.tmp-Fresh1";
+    testsupport::writeText(fresh, "being written");
+    const fs::path linked = ours / "cakeparty-2026-01-02-030407.png.tmp-Link01";
+    fs::create_symlink(dir_ / "Phase9_Image_Save.png", linked);
+    const fs::path folder = ours / "cakeparty-2026-01-02-030408.png.tmp-Dir001";
+    fs::create_directories(folder);
+    fs::last_write_time(folder, old);
+
+    demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string());
+    ::unsetenv("XDG_PICTURES_DIR");
+    for (const Left& l : left) EXPECT_EQ(fs::exists(l.path), !l.removed) << l.path;
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_EQ(testsupport::readText(dir_ / "Phase9_Image_Save.png"), "photo");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(removeLeftoverCopies(ours.string()), 0) << "nothing more of ours is left";
+    EXPECT_EQ(removeLeftoverCopies((dir_ / "absent").string()), 0);
 }
 
 TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
