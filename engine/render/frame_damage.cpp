@@ -7,11 +7,8 @@ namespace engine {
 
 namespace {
 
-// Each rectangle drawn costs a pass over every call that meets it; beyond this many, the
-// cheapest pair is merged.
-constexpr size_t kMaxRects = 8;
-// Merging two boxes is worth it while their union wastes no more than this many pixels.
-constexpr int64_t kMergeSlack = 32 * 32;
+// Damage is kept in square tiles of this many pixels a side.
+constexpr int kTile = 16;
 
 template <typename T>
 void mix(uint64_t& h, const T& v) {
@@ -19,8 +16,6 @@ void mix(uint64_t& h, const T& v) {
     std::memcpy(bytes, &v, sizeof(T));
     for (const unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;  // FNV-1a
 }
-
-int64_t waste(const PixelBox& a, const PixelBox& b) { return a.unite(b).area() - a.area() - b.area(); }
 
 }  // namespace
 
@@ -78,38 +73,62 @@ std::vector<PixelBox> changedBoxes(const std::vector<DrawCommand>& before, const
     return out;
 }
 
-std::vector<PixelBox> mergeDamage(const std::vector<PixelBox>& boxes, PixelBox whole) {
-    std::vector<PixelBox> out;
-    for (PixelBox b : boxes) {
-        b = b.intersect(whole);
+std::vector<PixelBox> damageRects(const std::vector<PixelBox>& boxes, PixelBox whole) {
+    if (whole.empty()) return {};
+    // Boxes mark the tiles they touch; runs of marked tiles in a row become rectangles, grown
+    // down while the next row has the same run. The union of many small boxes stays small, and
+    // no pixel lies in two rectangles.
+    const int cols = (whole.x1 - whole.x0 + kTile - 1) / kTile, rows = (whole.y1 - whole.y0 + kTile - 1) / kTile;
+    std::vector<uint8_t> marked(size_t(cols) * rows, 0);
+    size_t count = 0;
+    for (const PixelBox& box : boxes) {
+        const PixelBox b = box.intersect(whole);
         if (b.empty()) continue;
-        // Swallow every rectangle already kept that it overlaps or nearly touches.
-        for (size_t i = 0; i < out.size();) {
-            if (out[i].meets(b) || waste(out[i], b) <= kMergeSlack) {
-                b = b.unite(out[i]);
-                out[i] = out.back();
-                out.pop_back();
-                i = 0;
+        const int c0 = (b.x0 - whole.x0) / kTile, c1 = (b.x1 - 1 - whole.x0) / kTile;
+        const int r0 = (b.y0 - whole.y0) / kTile, r1 = (b.y1 - 1 - whole.y0) / kTile;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                uint8_t& m = marked[size_t(r) * cols + c];
+                count += !m;
+                m = 1;
+            }
+    }
+    if (count == 0) return {};
+    // Mostly damaged: one pass without a clip is cheaper than many clipped pieces.
+    if (count * 10 > marked.size() * 6) return {whole};
+
+    struct Run {
+        int c0, c1;
+        size_t rect;
+    };
+    std::vector<PixelBox> tiles;  // in tile units until the end
+    std::vector<Run> above, here;
+    for (int r = 0; r < rows; ++r) {
+        here.clear();
+        const uint8_t* row = &marked[size_t(r) * cols];
+        size_t k = 0;  // runs of the row above are in order: walk them alongside
+        for (int c = 0; c < cols;) {
+            if (!row[c]) {
+                ++c;
+                continue;
+            }
+            const int c0 = c;
+            while (c < cols && row[c]) ++c;
+            while (k < above.size() && above[k].c0 < c0) ++k;
+            if (k < above.size() && above[k].c0 == c0 && above[k].c1 == c) {
+                tiles[above[k].rect].y1 = r + 1;
+                here.push_back({c0, c, above[k].rect});
             } else {
-                ++i;
+                here.push_back({c0, c, tiles.size()});
+                tiles.push_back({c0, r, c, r + 1});
             }
         }
-        out.push_back(b);
-        if (out.size() <= kMaxRects) continue;
-        size_t bi = 0, bj = 1;
-        int64_t best = INT64_MAX;
-        for (size_t i = 0; i < out.size(); ++i)
-            for (size_t j = i + 1; j < out.size(); ++j)
-                if (const int64_t w = waste(out[i], out[j]); w < best) best = w, bi = i, bj = j;
-        out[bi] = out[bi].unite(out[bj]);
-        out[bj] = out.back();
-        out.pop_back();
+        std::swap(above, here);
     }
-    int64_t area = 0;
-    for (const PixelBox& b : out) area += b.area();
-    // Mostly damaged: one whole pass is cheaper than several clipped ones.
-    if (area * 10 > whole.area() * 6) return {whole};
-    return out;
+    for (PixelBox& t : tiles)
+        t = PixelBox{whole.x0 + t.x0 * kTile, whole.y0 + t.y0 * kTile, whole.x0 + t.x1 * kTile, whole.y0 + t.y1 * kTile}
+                .intersect(whole);
+    return tiles;
 }
 
 }  // namespace engine

@@ -45,8 +45,8 @@ struct DrawCommand {
 std::vector<PixelBox> changedBoxes(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
                                    PixelBox whole);
 
-/// A few rectangles inside `whole` covering `boxes`: overlapping and nearby ones merged, at most
-/// a handful in all, and `whole` itself once they cover most of it.
-std::vector<PixelBox> mergeDamage(const std::vector<PixelBox>& boxes, PixelBox whole);
+/// Rectangles inside `whole`, no two overlapping, that cover `boxes` (rounded out to tiles of a
+/// few pixels), in rows from the top; `whole` itself once they cover most of it.
+std::vector<PixelBox> damageRects(const std::vector<PixelBox>& boxes, PixelBox whole);
 
 }  // namespace engine

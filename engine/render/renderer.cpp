@@ -16,6 +16,33 @@ bool integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
 cairo_matrix_t toCairo(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 
+// Runs `draw` (a fill or clip with a path) once for each box of `clips`, clipped to that box
+// alone: against a clip of several boxes cairo rasterises a path's antialiased edge a little
+// differently from the unclipped frame. Without `clips`, just once.
+template <typename Draw>
+void eachClip(cairo_t* cr, const std::vector<PixelBox>* clips, Draw&& draw) {
+    if (!clips) return draw();
+    for (const PixelBox& b : *clips) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_clip(cr);
+        draw();
+        cairo_restore(cr);
+    }
+}
+
+// blitAffine, onto only the boxes of `clips` when there are any.
+bool blitClipped(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
+                 cairo_operator_t op, Color3B tint, const std::vector<PixelBox>* clips) {
+    if (!clips) return blitAffine(dst, src, m, opacity, op, tint);
+    // Whether it can blit at all does not depend on the box: the first answer holds for all.
+    for (const PixelBox& c : *clips)
+        if (!blitAffine(dst, src, m, opacity, op, tint, &c)) return false;
+    return true;
+}
+
 // Core leaves the painting of colour layers to us; installed once the first renderer exists.
 void installLayerColorDrawing() {
     static const bool installed = [] {
@@ -161,22 +188,24 @@ void Renderer::endFrame() {
     if (missedPictures_) return;  // not shown: the frame keeps the picture it has
     const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
-    else damage_ = mergeDamage(changedBoxes(shown_, noted_, whole), whole);
-    for (const PixelBox& b : damage_) redraw(b);
+    else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
+    if (!damage_.empty()) redraw();
     shown_.swap(noted_);
     noted_.clear();
     shownColor_ = frameColor_;
     shownKnown_ = true;
 }
 
-void Renderer::redraw(const PixelBox& box) {
+void Renderer::redraw() {
     cairo_t* cr = targets_.front().cr;
-    const bool whole = box == PixelBox{0, 0, pixelWidth(), pixelHeight()};
+    const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
+    PixelBox extent;
+    for (const PixelBox& b : damage_) extent = extent.unite(b);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
-    if (!whole) {
-        cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    if (!(extent == whole && damage_.size() == 1)) {
+        for (const PixelBox& b : damage_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         cairo_clip(cr);
     }
     cairo_save(cr);
@@ -185,10 +214,17 @@ void Renderer::redraw(const PixelBox& box) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
     cairo_paint(cr);
     cairo_restore(cr);
-    clip_ = box;
-    for (const DrawCommand& d : noted_)
-        if (d.box.meets(box)) paint(d);
-    clip_ = {};
+    // Each call once, clipped to the damage it meets.
+    replaying_ = true;
+    for (const DrawCommand& d : noted_) {
+        if (!d.box.meets(extent)) continue;
+        clips_.clear();
+        for (const PixelBox& b : damage_)
+            if (const PixelBox part = b.intersect(d.box); !part.empty()) clips_.push_back(part);
+        if (!clips_.empty()) paint(d);
+    }
+    replaying_ = false;
+    clips_.clear();
     cairo_restore(cr);
 }
 
@@ -260,7 +296,7 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
         const bool turned = !near(m.b, 0) || !near(m.c, 0);
         const bool aligned = !turned && near(m.a, 1) && near(m.d, 1) && integral(m.tx) && integral(m.ty);
         if ((turned || (!aligned && clearEdge(tex.surface()))) && std::isfinite(m.tx) && std::isfinite(m.ty) &&
-            blitAffine(target(), tex.surface(), m, opacity, toCairoOperator(blend), q, clip()))
+            blitClipped(target(), tex.surface(), m, opacity, toCairoOperator(blend), q, clip()))
             return;
     }
     if (!inside || whole) {
@@ -300,9 +336,10 @@ namespace {
 
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
-                  const AffineTransform& m, uint8_t opacity, cairo_operator_t op, const PixelBox* clip = nullptr) {
+                  const AffineTransform& m, uint8_t opacity, cairo_operator_t op,
+                  const std::vector<PixelBox>* clip = nullptr) {
     const bool turned = !near(m.b, 0) || !near(m.c, 0);
-    if (turned && whole && blitAffine(cairo_get_target(cr), surface, m, opacity, op, {}, clip)) return;
+    if (turned && whole && blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip)) return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
@@ -322,14 +359,19 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
         // Otherwise cut exactly to the rectangle, padding the source so its edge stays solid.
         cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
         cairo_set_source(cr, pat);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-        if (opacity == 255) {
-            cairo_fill(cr);
-        } else {
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, opacity / 255.0);
-        }
+        eachClip(cr, aligned ? nullptr : clip, [&] {
+            cairo_save(cr);
+            cairo_set_matrix(cr, &cm);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+            if (opacity == 255) {
+                cairo_fill(cr);
+            } else {
+                cairo_clip(cr);
+                cairo_paint_with_alpha(cr, opacity / 255.0);
+            }
+            cairo_restore(cr);
+        });
     }
     cairo_pattern_destroy(pat);
     cairo_restore(cr);
@@ -575,14 +617,16 @@ void Renderer::paintFill(Rect r, const AffineTransform& nodeToWorld, Color4B col
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
     cairo_t* cr = this->cr();
-    cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
-    cairo_set_matrix(cr, &cm);
-    cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, alpha);
-    cairo_set_operator(cr, toCairoOperator(blend));
-    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    eachClip(cr, clip(), [&] {
+        cairo_save(cr);
+        cairo_set_matrix(cr, &cm);
+        cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, alpha);
+        cairo_set_operator(cr, toCairoOperator(blend));
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    });
 }
 
 void Renderer::flush() { cairo_surface_flush(target()); }

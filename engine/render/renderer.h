@@ -53,7 +53,8 @@ public:
     void endFrame();
     /// Forgets what the frame shows, so that the next frame is drawn whole.
     void invalidate() { shownKnown_ = false; }
-    /// The frame pixels the last endFrame() drew: none when nothing changed.
+    /// The frame pixels the last endFrame() drew, as rectangles that do not overlap: none when
+    /// nothing changed.
     const std::vector<PixelBox>& damage() const { return damage_; }
 
     /// Draws the `src` rectangle of `tex` (pixels, from its top-left) as the node-space rectangle
@@ -109,10 +110,11 @@ private:
     /// Notes `c`, drawing the node-space rectangle `r` through its transform, unless it touches
     /// no frame pixel.
     void note(DrawCommand c, Rect r);
-    /// Clears `box` of the frame to the frame's colour and draws there what meets it.
-    void redraw(const PixelBox& box);
-    /// The pixels direct writes to the current target may touch: the box being drawn again, if any.
-    const PixelBox* clip() const { return clip_.empty() || targets_.size() > 1 ? nullptr : &clip_; }
+    /// Clears the damaged rectangles of the frame to the frame's colour and draws there what meets them.
+    void redraw();
+    /// The pixels direct writes to the current target may touch while the frame is drawn
+    /// again (the damage the call meets); null when any.
+    const std::vector<PixelBox>* clip() const { return replaying_ && targets_.size() == 1 ? &clips_ : nullptr; }
     cairo_t* cr() const { return targets_.back().cr; }
 
     /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
@@ -130,11 +132,11 @@ private:
     bool waitForPictures_ = true, missedPictures_ = false;
     std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
     // A frame being noted, and the one the frame's pixels show.
-    bool framing_ = false, shownKnown_ = false;
+    bool framing_ = false, shownKnown_ = false, replaying_ = false;
     Color4B frameColor_{}, shownColor_{};
     std::vector<DrawCommand> noted_, shown_;
     std::vector<PixelBox> damage_;
-    PixelBox clip_;
+    std::vector<PixelBox> clips_;
     uint64_t surfaceSerial_ = 0;
 };
 

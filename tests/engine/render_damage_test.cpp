@@ -15,7 +15,8 @@ using namespace render_test;
 
 namespace {
 
-constexpr int kSide = 64;
+constexpr int kSide = 128;
+constexpr int kTile = 16;  // damage is kept in whole tiles
 constexpr Color4B kFrameColor{0, 0, 0, 255};
 
 // Soft round pictures with a colour ramp, so a pixel drawn from the wrong place shows.
@@ -48,6 +49,23 @@ void drawFrame(Renderer& r, const FrameCalls& scene, int n) {
     r.endFrame();
 }
 
+// "" when the pictures are the same, else how they differ.
+std::string difference(const Image& got, const Image& want) {
+    int count = 0, worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x) {
+            const Color4B p = got.at(x, y), q = want.at(x, y);
+            int d = 0;
+            for (const int v : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) d = std::max(d, std::abs(v));
+            if (d == 0) continue;
+            ++count;
+            if (d > worst) worst = d, wx = x, wy = y;
+        }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ, by up to " + std::to_string(worst) + " at (" +
+           std::to_string(wx) + ", " + std::to_string(wy) + ")";
+}
+
 PixelBox wholeFrame() { return {0, 0, kSide, kSide}; }
 
 int64_t damagedArea(const Renderer& r) {
@@ -77,6 +95,9 @@ TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixel
     const Case cases[] = {
         {"a picture", {}, {12, 10},
          [&](Renderer& r, const AffineTransform& m) { r.drawTexture(*pic, Rect(0, 0, 12, 10), m); }},
+        {"a scaled picture between pixels",
+         AffineTransform::translation(0.37f, 0.61f).after(AffineTransform::scaling(0.85f, 0.85f)), {12, 10},
+         [&](Renderer& r, const AffineTransform& m) { r.drawTexture(*pic, Rect(0, 0, 12, 10), m, 220); }},
         {"a turned picture, blitted", AffineTransform::rotation(33), {12, 10},
          [&](Renderer& r, const AffineTransform& m) { r.drawTexture(*pic, Rect(0, 0, 12, 10), m); }},
         {"a tinted turned particle", AffineTransform::rotation(-50).after(AffineTransform::scaling(0.8f, 0.8f)),
@@ -98,8 +119,9 @@ TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixel
     const auto where = [&](const Case& c, int n) {
         const Rect b = AffineTransform{1, 0, 0, -1, 0, kSide}.after(at(n)).after(c.shape).apply(
             Rect(0, 0, c.size.width, c.size.height));
-        return PixelBox{int(std::floor(b.getMinX())) - 3, int(std::floor(b.getMinY())) - 3,
-                        int(std::ceil(b.getMaxX())) + 3, int(std::ceil(b.getMaxY())) + 3};
+        const auto down = [](float v) { return int(std::floor((std::floor(v) - 3) / kTile)) * kTile; };
+        const auto up = [](float v) { return int(std::ceil((std::ceil(v) + 3) / kTile)) * kTile; };
+        return PixelBox{down(b.getMinX()), down(b.getMinY()), up(b.getMaxX()), up(b.getMaxY())};
     };
     for (const Case& c : cases) {
         // The still things drawn over the moving one too, so redrawing them is clipped.
@@ -113,7 +135,7 @@ TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixel
         EXPECT_EQ(r.damage(), std::vector<PixelBox>{wholeFrame()}) << c.what << ": the first frame is drawn whole";
         for (int n = 1; n <= 3; ++n) {
             drawFrame(r, scene, n);
-            EXPECT_EQ(r.readPixels().rgba, drawnWhole(scene, n).rgba) << c.what << ", frame " << n;
+            EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n)), "") << c.what << ", frame " << n;
             const PixelBox moved = where(c, n - 1).unite(where(c, n));
             ASSERT_FALSE(r.damage().empty()) << c.what;
             for (const PixelBox& b : r.damage())
@@ -121,7 +143,7 @@ TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixel
         }
         drawFrame(r, scene, 3);
         EXPECT_TRUE(r.damage().empty()) << c.what << ": nothing changed, nothing drawn";
-        EXPECT_EQ(r.readPixels().rgba, drawnWhole(scene, 3).rgba) << c.what;
+        EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, 3)), "") << c.what;
     }
 }
 
@@ -138,7 +160,7 @@ TEST(FrameDamage, DrawingTheSameThingsInAnotherOrderRedrawsEverything) {
     drawFrame(r, scene, 0);
     drawFrame(r, scene, 1);
     EXPECT_EQ(r.damage(), std::vector<PixelBox>{wholeFrame()});
-    EXPECT_EQ(r.readPixels().rgba, drawnWhole(scene, 1).rgba);
+    EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, 1)), "");
 }
 
 TEST(FrameDamage, ACanvasDrawnIntoBetweenFramesIsDrawnAgain) {
@@ -155,9 +177,9 @@ TEST(FrameDamage, ACanvasDrawnIntoBetweenFramesIsDrawnAgain) {
     canvas->drawNode(*dot);
     canvas->end();
     drawFrame(r, scene, 1);
-    EXPECT_EQ(r.readPixels().rgba, drawnWhole(scene, 1).rgba);
-    // Its box, with the margin drawing may reach past an outline.
-    EXPECT_EQ(r.damage(), (std::vector<PixelBox>{{28, 34, 52, 58}}));
+    EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, 1)), "");
+    // Its box (with the margin drawing may reach past an outline), in whole tiles.
+    EXPECT_EQ(r.damage(), (std::vector<PixelBox>{{16, 96, 64, 128}}));
 }
 
 TEST(FrameDamage, AFrameMissingAPictureLeavesTheLastOneAndPixelsOfUnknownOriginAreDrawnWhole) {
@@ -183,11 +205,11 @@ TEST(FrameDamage, AFrameMissingAPictureLeavesTheLastOneAndPixelsOfUnknownOriginA
     drawFrame(r, scene, 1);
     EXPECT_TRUE(r.takeMissedPictures());
     EXPECT_TRUE(r.damage().empty());
-    EXPECT_EQ(r.readPixels().rgba, first.rgba) << "a frame that is not shown leaves the last one";
+    EXPECT_EQ(difference(r.readPixels(), first), "") << "a frame that is not shown leaves the last one";
 
     r.setWaitForPictures(true);
     drawFrame(r, scene, 2);
-    EXPECT_EQ(r.readPixels().rgba, drawnWhole(scene, 2).rgba);
+    EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, 2)), "");
 
     // Drawing on the frame outside a frame, or being told its pixels are unknown, makes the
     // next frame whole.
@@ -196,36 +218,38 @@ TEST(FrameDamage, AFrameMissingAPictureLeavesTheLastOneAndPixelsOfUnknownOriginA
         spoil();
         drawFrame(r, scene, 3);
         EXPECT_EQ(r.damage(), std::vector<PixelBox>{wholeFrame()});
-        EXPECT_EQ(r.readPixels().rgba, drawnWhole(scene, 3).rgba);
+        EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, 3)), "");
     }
     std::filesystem::remove_all(d);
 }
 
-TEST(FrameDamage, BoxesMergeIntoAFewRectanglesAndMostlyDamagedMeansWhole) {
+TEST(FrameDamage, BoxesBecomeRectanglesThatDoNotOverlapAndMostlyDamagedMeansWhole) {
     const PixelBox whole{0, 0, 1000, 1000};
     struct Case {
         const char* what;
         std::vector<PixelBox> boxes;
-        std::vector<PixelBox> want;  // empty: only the count is checked
-        size_t most;
+        std::vector<PixelBox> want;  // empty: only covering is checked
     };
     std::vector<PixelBox> scattered;
     for (int i = 0; i < 60; ++i) scattered.push_back({i * 16, (i * 37) % 900, i * 16 + 6, (i * 37) % 900 + 6});
     const Case cases[] = {
-        {"overlapping", {{10, 10, 50, 50}, {40, 40, 80, 90}}, {{10, 10, 80, 90}}, 1},
-        {"far apart", {{10, 10, 20, 20}, {500, 500, 520, 530}}, {{10, 10, 20, 20}, {500, 500, 520, 530}}, 2},
-        {"cut to the frame, empty dropped", {{-20, -20, 10, 10}, {5, 5, 5, 40}}, {{0, 0, 10, 10}}, 1},
-        {"most of it", {{0, 0, 1000, 400}, {0, 500, 1000, 900}}, {whole}, 1},
-        {"many small", scattered, {}, 8},
+        {"overlapping", {{10, 10, 50, 50}, {40, 40, 80, 90}}, {}},
+        {"one box, rounded out to tiles", {{20, 20, 40, 30}}, {{16, 16, 48, 32}}},
+        {"cut to the frame, empty dropped", {{-20, -20, 10, 10}, {5, 5, 5, 40}, {990, 995, 1200, 1200}},
+         {{0, 0, 16, 16}, {976, 992, 1000, 1000}}},
+        {"most of it", {{0, 0, 1000, 400}, {0, 500, 1000, 900}}, {whole}},
+        {"many small", scattered, {}},
     };
     for (const Case& c : cases) {
-        const std::vector<PixelBox> got = mergeDamage(c.boxes, whole);
+        const std::vector<PixelBox> got = damageRects(c.boxes, whole);
         if (!c.want.empty()) EXPECT_EQ(got, c.want) << c.what;
-        EXPECT_LE(got.size(), c.most) << c.what;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (size_t j = i + 1; j < got.size(); ++j) EXPECT_FALSE(got[i].meets(got[j])) << c.what;
         for (const PixelBox& b : c.boxes) {
             int64_t covered = 0;
             for (const PixelBox& g : got) covered += b.intersect(whole).intersect(g).area();
-            EXPECT_GE(covered, b.intersect(whole).area()) << c.what << ": a box left uncovered";
+            EXPECT_EQ(covered, b.intersect(whole).area()) << c.what << ": a box left uncovered";
         }
     }
+    EXPECT_TRUE(damageRects({}, whole).empty());
 }
