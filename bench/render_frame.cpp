@@ -1,10 +1,19 @@
-// One full portrait frame of 200 sprites at mixed scales and rotations, as a busy scene draws.
+// One full portrait frame of 200 sprites at mixed scales and rotations, as a busy scene draws;
+// and frames where only a few things move, drawn whole or only where they changed.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "engine/audio/recording_audio.h"
+#include "engine/core/director.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/random.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
+#include "game/app/globals.h"
+#include "game/app/scene_factory.h"
+#include "game/menus/main_screen.h"
 
 using namespace engine;
 
@@ -25,12 +34,11 @@ TexturePtr picture(int w, int h, uint8_t seed) {
     return Texture::fromRGBA(w, h, px);
 }
 
-void BM_Frame200Sprites(benchmark::State& state) {
-    Renderer renderer(768, 1024);
-    auto root = Node::create();
+/// The 200 sprites under `root`, over a full-frame background.
+void addSprites(Node& root) {
     auto background = Sprite::createWithTexture(picture(768, 1024, 30));
     background->setPosition(384, 512);
-    root->addChild(background, -1);
+    root.addChild(background, -1);
     const TexturePtr pics[] = {picture(64, 64, 10), picture(128, 96, 90), picture(200, 200, 160)};
     uint32_t seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
@@ -45,8 +53,28 @@ void BM_Frame200Sprites(benchmark::State& state) {
         }
         if (i % 10 == 0) s->setColor({255, 200, 120});
         if (i % 7 == 0) s->setOpacity(180);
-        root->addChild(s);
+        root.addChild(s);
     }
+}
+
+// One frame of the scene under `root`: whole, or noted and drawn only where it changed. Returns
+// the share of the frame drawn.
+double drawFrame(Renderer& renderer, Node& root, bool damage) {
+    if (damage) renderer.beginFrame();
+    renderer.clear({0, 0, 0, 255});
+    root.visit(renderer, AffineTransform::identity());
+    if (damage) renderer.endFrame();
+    renderer.flush();
+    if (!damage) return 1;
+    double area = 0;
+    for (const PixelBox& b : renderer.damage()) area += double(b.area());
+    return area / (double(renderer.pixelWidth()) * renderer.pixelHeight());
+}
+
+void BM_Frame200Sprites(benchmark::State& state) {
+    Renderer renderer(768, 1024);
+    auto root = Node::create();
+    addSprites(*root);
     for (auto _ : state) {
         renderer.clear();
         root->visit(renderer, AffineTransform::identity());
@@ -59,3 +87,56 @@ void BM_Frame200Sprites(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Frame200Sprites)->Unit(benchmark::kMillisecond);
+
+/// The same frame with a dozen of the sprites turning and drifting, as a scene at rest animates.
+void BM_Frame200SpritesTwelveMoving(benchmark::State& state) {
+    Renderer renderer(768, 1024);
+    auto root = Node::create();
+    addSprites(*root);
+    std::vector<Node*> moving;
+    // The small pictures: every third sprite from the first.
+    for (size_t i = 0; i < 12; ++i) moving.push_back(root->getChildren()[1 + i * 15].get());
+    int frame = 0;
+    double drawn = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (Node* n : moving) {
+            n->setRotation(n->getRotation() + 1.5f);
+            n->setPosition(n->getPosition() + Vec2{frame % 40 < 20 ? 0.7f : -0.7f, 0.3f});
+        }
+        drawn += drawFrame(renderer, *root, state.range(0) != 0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["drawn"] = drawn / double(state.iterations());
+    state.SetLabel("time column = ms per frame; drawn = share of the frame drawn");
+}
+BENCHMARK(BM_Frame200SpritesTwelveMoving)->Arg(0)->Arg(1)->ArgName("damage")->Unit(benchmark::kMillisecond);
+
+/// The main screen at rest after its arrival (the girls' idle animations, the balloons, the
+/// twinkles), frame after frame: update, then draw whole or only where it changed.
+void BM_MainScreenFrame(benchmark::State& state) {
+    static const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "cakeparty-bench-render";
+    std::filesystem::create_directories(scratch);
+    auto* director = Director::getInstance();
+    director->reset();
+    auto& files = FileUtils::getInstance();
+    files.setSearchPaths({CAKEPARTY_ASSETS});
+    files.setWritablePath(scratch.string() + "/");
+    setAudioEngine(std::make_unique<RecordingAudio>());
+    cakeparty::resetAllGlobals();
+    seedRandom(1);
+    director->runWithScene(MainScreen::createScene());
+    for (int i = 0; i < 5 * 60; ++i) director->stepFrame(1.0f / 60);
+    Renderer renderer(768, 1024);
+    const bool damage = state.range(0) != 0;
+    double drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        director->stepFrame(1.0f / 60);
+        state.ResumeTiming();
+        drawn += drawFrame(renderer, *director->getRunningScene(), damage);
+    }
+    state.counters["drawn"] = drawn / double(state.iterations());
+    state.SetLabel("time column = ms of drawing a frame, goal <= 2 ms; drawn = share of the frame drawn");
+}
+BENCHMARK(BM_MainScreenFrame)->Arg(0)->Arg(1)->ArgName("damage")->Unit(benchmark::kMillisecond)->Iterations(300);
