@@ -1,5 +1,6 @@
 #include "desktop/headless.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
+#include "engine/core/background.h"
 #include "engine/core/director.h"
 
 namespace cakeparty {
@@ -50,11 +52,18 @@ int runHeadless(const Options& o) {
         if (auto status = player.beforeFrame()) return *status;
         // Without --until the run ends once the script is played out.
         if (!o.until && player.done()) break;
+        const auto frameStart = std::chrono::steady_clock::now();
         times.beginFrame();
         director->stepFrame(1.0f / 60);  // the virtual clock, whatever the game asks of the window
         times.stepped();
         if (o.drawEveryFrame) screen.draw(false);
         times.endFrame();
+        // Paced like the window, whose loop idles until the next frame is due: what is left of
+        // the frame goes to the background worker, if it has anything to do.
+        if (o.drawEveryFrame)
+            engine::waitForBackgroundIdle(
+                std::chrono::duration<double>(frameStart + std::chrono::microseconds(16667) -
+                                              std::chrono::steady_clock::now()).count());
     }
     return 0;
 }

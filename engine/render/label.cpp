@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <mutex>
-#include <thread>
 
+#include "engine/core/background.h"
 #include "engine/io/diagnostics.h"
 #include "engine/render/renderer.h"
 
@@ -146,37 +145,24 @@ void Label::disableOutline() {
     relayout();
 }
 
-namespace {
-
-// Joined at exit: the worker must not outlive the libraries it uses.
-struct WarmUp {
-    std::thread thread;
-    ~WarmUp() {
-        if (thread.joinable()) thread.join();
-    }
-};
-
-}  // namespace
-
 void Label::warmUpFonts() {
-    static WarmUp warmUp;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        warmUp.thread = std::thread([] {
-            // Laying out one line in the game's faces loads the font catalogue and sorts the
-            // fallbacks, work that lives on process-wide and that every later layout reuses.
-            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-            cairo_t* cr = cairo_create(s);
-            for (const char* face : {"Arial Rounded MT Bold", "Arial"}) {
-                PangoLayout* layout = makeLayout(cr, "Aa", face, 20, {}, TextHAlignment::LEFT);
-                PangoRectangle ink, logical;
-                pango_layout_get_pixel_extents(layout, &ink, &logical);
-                g_object_unref(layout);
-            }
-            cairo_destroy(cr);
-            cairo_surface_destroy(s);
-        });
+    static std::shared_ptr<BackgroundJob> job;
+    if (job) return;
+    job = makeBackgroundJob([] {
+        // Laying out one line in the game's faces loads the font catalogue and sorts the
+        // fallbacks, work that lives on process-wide and that every later layout reuses.
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(s);
+        for (const char* face : {"Arial Rounded MT Bold", "Arial"}) {
+            PangoLayout* layout = makeLayout(cr, "Aa", face, 20, {}, TextHAlignment::LEFT);
+            PangoRectangle ink, logical;
+            pango_layout_get_pixel_extents(layout, &ink, &logical);
+            g_object_unref(layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
     });
+    runInBackground(job);
 }
 
 TexturePtr Label::getRenderedTexture() {

@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <deque>
-#include <thread>
 
 namespace engine {
 
@@ -26,52 +24,6 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
-
-// One worker: decoding ahead is about taking the work out of the frame, not about many cores.
-class Worker {
-public:
-    static Worker& get() {
-        static Worker w;
-        return w;
-    }
-    void push(std::weak_ptr<PngDecodeJob> job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
-            queue_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-    ~Worker() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    void loop() {
-        for (;;) {
-            std::weak_ptr<PngDecodeJob> next;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (stop_) return;
-                next = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            // A picture nobody holds any more is not worth decoding.
-            if (auto job = next.lock()) job->run();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::weak_ptr<PngDecodeJob>> queue_;
-    std::thread thread_;
-    bool stop_ = false;
-};
 
 }  // namespace
 
@@ -126,39 +78,19 @@ PngDecodeJob::~PngDecodeJob() {
     if (result_) cairo_surface_destroy(result_);
 }
 
-void PngDecodeJob::run() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (state_ != State::Queued) return;
-        state_ = State::Running;
-    }
-    std::string why;
-    cairo_surface_t* s = decodePngSurface(bytes_, &why);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        result_ = s;
-        why_ = std::move(why);
-        state_ = State::Done;
-        std::vector<uint8_t>().swap(bytes_);
-    }
-    doneSignal_.notify_all();
+void PngDecodeJob::work() {
+    result_ = decodePngSurface(bytes_, &why_);
+    std::vector<uint8_t>().swap(bytes_);
 }
 
 cairo_surface_t* PngDecodeJob::take(std::string* why) {
-    run();  // does nothing when the worker has it or is done
-    std::unique_lock<std::mutex> lock(mutex_);
-    doneSignal_.wait(lock, [this] { return state_ == State::Done; });
+    finish();
     cairo_surface_t* s = result_;
     result_ = nullptr;
     if (why) *why = why_;
     return s;
 }
 
-bool PngDecodeJob::done() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return state_ == State::Done;
-}
-
-void decodeAhead(const std::shared_ptr<PngDecodeJob>& job) { Worker::get().push(job); }
+void decodeAhead(const std::shared_ptr<PngDecodeJob>& job) { runInBackground(job); }
 
 }  // namespace engine

@@ -6,12 +6,12 @@
 
 #include <cairo.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "engine/core/background.h"
 
 namespace engine {
 
@@ -22,34 +22,27 @@ cairo_surface_t* decodePngSurface(const std::vector<uint8_t>& bytes, std::string
 /// chunk: what a truncated or damaged file fails.
 bool pngChunksIntact(const std::vector<uint8_t>& bytes);
 
-class PngDecodeJob {
+class PngDecodeJob : public BackgroundJob {
 public:
     PngDecodeJob(std::vector<uint8_t> bytes, std::string what);
-    ~PngDecodeJob();
-    PngDecodeJob(const PngDecodeJob&) = delete;
-    PngDecodeJob& operator=(const PngDecodeJob&) = delete;
+    ~PngDecodeJob() override;
 
     /// The decoded surface (the caller owns it), or null with `why`; decodes on this thread
     /// when the worker has not started on it, else waits for the worker. Once only.
     cairo_surface_t* take(std::string* why);
-    /// True once the pixels are decoded (take() will not wait).
-    bool done() const;
-    /// Runs the decode if nobody has yet (the worker's side).
-    void run();
     /// What the bytes are, for messages.
     const std::string& what() const { return what_; }
 
+protected:
+    void work() override;
+
 private:
-    enum class State { Queued, Running, Done };
-    mutable std::mutex mutex_;
-    std::condition_variable doneSignal_;
-    State state_ = State::Queued;
     std::vector<uint8_t> bytes_;
     std::string what_, why_;
     cairo_surface_t* result_ = nullptr;
 };
 
-/// Hands `job` to the worker thread (started on first use).
+/// Hands `job` to the background worker.
 void decodeAhead(const std::shared_ptr<PngDecodeJob>& job);
 
 }  // namespace engine

@@ -49,6 +49,13 @@ void RenderTexture::drawNode(Node& node) {
     texture_->markModified();
 }
 
+void RenderTexture::prepareStamps(Node& node) {
+    if (!renderer_ || &node == this) return;
+    renderer_->setPreparingStamps(true);
+    node.visit(*renderer_, AffineTransform::identity());
+    renderer_->setPreparingStamps(false);
+}
+
 void RenderTexture::end() {
     if (!renderer_) return;
     renderer_->flush();

@@ -32,6 +32,10 @@ public:
     /// Draws `node` and its children into the canvas with the node's own transform only (its
     /// parent's and the scene's are not applied); a hidden node draws nothing. Works outside a pass too.
     void drawNode(Node& node);
+    /// Draws nothing, but has the copies that drawing the stamp sprites of `node` (as drawNode
+    /// would, at its present turn and scale) needs made on the background worker, for every
+    /// half-pixel place: a stroke of them drawn later only blits.
+    void prepareStamps(Node& node);
     /// Ends the pass; the pixels are ready to read.
     void end();
     /// Clears the canvas to (r, g, b, a), each 0..1.

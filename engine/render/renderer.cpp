@@ -5,6 +5,7 @@
 
 #include "engine/core/layer.h"
 #include "engine/render/affine_blit.h"
+#include "engine/render/stamp_copies.h"
 #include "engine/render/surface_cache.h"
 
 namespace engine {
@@ -263,6 +264,7 @@ DrawCommand pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src,
 
 void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                            Color3B tint, BlendFunc blend) {
+    if (preparingStamps_) return;
     if (!waitForPictures_ && !tex.ready()) {
         missedPictures_ = true;
         return;
@@ -317,6 +319,7 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
 
 void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
                            uint8_t opacity, BlendFunc blend) {
+    if (preparingStamps_) return;
     if (surface && noting()) {
         // Nothing tells whether a raw surface's pixels changed: it is always drawn anew.
         DrawCommand c;
@@ -388,42 +391,6 @@ bool opaque(cairo_surface_t* s) {
             if ((row[x] >> 24) != 255) return false;
     }
     return true;
-}
-
-// ARGB32 `s` cut to the box of its non-transparent pixels, keeping only their alpha (A8) when
-// `alphaOnly`; takes over `s`. The result's device offset puts that box where it was. A wholly
-// transparent copy keeps one pixel.
-cairo_surface_t* cropToInk(cairo_surface_t* s, bool alphaOnly) {
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x]; };
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (pixel(x, y) >> 24) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    if (x1 < 0) x0 = y0 = x1 = y1 = 0;
-    if (!alphaOnly && x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) return s;
-    cairo_surface_t* out =
-        cairo_image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, x1 - x0 + 1, y1 - y0 + 1);
-    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(out);
-        return s;
-    }
-    unsigned char* o = cairo_image_surface_get_data(out);
-    const int ostride = cairo_image_surface_get_stride(out);
-    for (int y = y0; y <= y1; ++y) {
-        unsigned char* row = o + size_t(y - y0) * ostride;
-        if (alphaOnly) {
-            for (int x = x0; x <= x1; ++x) row[x - x0] = uint8_t(pixel(x, y) >> 24);
-        } else {
-            std::memcpy(row, data + size_t(y) * stride + size_t(x0) * 4, size_t(x1 - x0 + 1) * 4);
-        }
-    }
-    cairo_surface_mark_dirty(out);
-    cairo_surface_set_device_offset(out, -x0, -y0);
-    cairo_surface_destroy(s);
-    return out;
 }
 
 // Paints `copy`, its origin at (x, y) target pixels unscaled, over the target rectangle `r`.
@@ -523,7 +490,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
 
 void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
                          BlendFunc blend) {
-    if (noting())
+    if (noting() && !preparingStamps_)
         return note(pictureCommand(DrawCommand::Kind::stamp, tex, {}, nodeToWorld, opacity, tint, blend),
                     Rect(0, 0, float(tex.width()), float(tex.height())));
     paintStamp(tex, nodeToWorld, opacity, tint, blend);
@@ -540,7 +507,8 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
     AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
-    if (std::fabs(m.tx) > 1e7f || std::fabs(m.ty) > 1e7f) return;  // parked far away: nothing to see
+    const bool farAway = std::fabs(m.tx) > 1e7f || std::fabs(m.ty) > 1e7f;  // parked: nothing to see
+    if (farAway && !preparingStamps_) return;
 
     // The copy is made for the place's fraction only; the whole pixels are where it is blitted.
     constexpr float kStampSteps = 2;
@@ -548,43 +516,60 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
     const float sx = std::round(m.tx * kStampSteps), sy = std::round(m.ty * kStampSteps);
     const float wx = std::floor(sx / kStampSteps), wy = std::floor(sy / kStampSteps);
     const int qx = int(sx - wx * kStampSteps), qy = int(sy - wy * kStampSteps);
-    m.tx = float(qx) / kStampSteps;
-    m.ty = float(qy) / kStampSteps;
-    float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-    for (const Vec2 c : {Vec2{0, 0}, Vec2{tw, 0}, Vec2{0, th}, Vec2{tw, th}}) {
-        const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
-        bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
-    }
-    const int ox = int(std::floor(bx0)) - 1, oy = int(std::floor(by0)) - 1;
-    const int w = int(std::ceil(bx1)) + 1 - ox, h = int(std::ceil(by1)) + 1 - oy;
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
-    const double px = double(wx) + ox, py = double(wy) + oy;
-    if (px >= pixelWidth() || py >= pixelHeight() || px + w <= 0 || py + h <= 0) return;  // outside the target
-
     // Erasing reads only the source's alpha: those copies keep just that, a quarter the memory.
     const cairo_operator_t op = toCairoOperator(blend);
     const bool alphaOnly = op == CAIRO_OPERATOR_DEST_OUT;
-    std::string key = alphaOnly ? "stamp-a" : "stamp";
-    for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
-    appendKey(key, q);
-    for (const float v : {m.a, m.b, m.c, m.d}) appendKey(key, v);
-    for (const int v : {qx, qy}) appendKey(key, v);
+    int ox = 0, oy = 0;
+    StampCopyPlan plan;
+    std::string key;
+    auto placeAt = [&](int fx, int fy) {
+        m.tx = float(fx) / kStampSteps;
+        m.ty = float(fy) / kStampSteps;
+        float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+        for (const Vec2 c : {Vec2{0, 0}, Vec2{tw, 0}, Vec2{0, th}, Vec2{tw, th}}) {
+            const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
+            bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
+        }
+        ox = int(std::floor(bx0)) - 1, oy = int(std::floor(by0)) - 1;
+        plan = {AffineTransform::translation(-float(ox), -float(oy)).after(m), int(std::ceil(bx1)) + 1 - ox,
+                int(std::ceil(by1)) + 1 - oy, alphaOnly};
+        key = alphaOnly ? "stamp-a" : "stamp";
+        for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
+        appendKey(key, q);
+        for (const float v : {m.a, m.b, m.c, m.d}) appendKey(key, v);
+        for (const int v : {fx, fy}) appendKey(key, v);
+        return plan.width > 0 && plan.height > 0 && plan.width <= 4096 && plan.height <= 4096;
+    };
     SurfaceCache& cache = stampCache();
+    if (preparingStamps_) {
+        // Every half-pixel place of this turn, made on the worker.
+        for (int fy = 0; fy < int(kStampSteps); ++fy)
+            for (int fx = 0; fx < int(kStampSteps); ++fx)
+                if (placeAt(fx, fy) && !cache.find(key)) prepareStampCopy(key, tex.id(), tex.version(), surface, plan);
+        return;
+    }
+    if (!placeAt(qx, qy)) return;
+    const double px = double(wx) + ox, py = double(wy) + oy;
+    if (px >= pixelWidth() || py >= pixelHeight() || px + plan.width <= 0 || py + plan.height <= 0) return;  // outside the target
+
     cairo_surface_t* copy = cache.find(key);
     if (!copy) {
-        copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(copy);
-            return;
-        }
-        const AffineTransform toCopy = AffineTransform::translation(-float(ox), -float(oy)).after(m);
-        if (!blitAffine(copy, surface, toCopy, 255, CAIRO_OPERATOR_OVER)) {
-            cairo_t* cr = cairo_create(copy);
-            paintThrough(cr, surface, 0, 0, tw, th, true, toCopy, 255, CAIRO_OPERATOR_OVER);
+        copy = takePreparedStampCopy(key);
+        if (!copy) copy = makeStampCopy(surface, plan);
+        if (!copy) {
+            // Only cairo can make this one.
+            cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, plan.width, plan.height);
+            if (cairo_surface_status(full) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(full);
+                return;
+            }
+            cairo_t* cr = cairo_create(full);
+            paintThrough(cr, surface, 0, 0, tw, th, true, plan.toCopy, 255, CAIRO_OPERATOR_OVER);
             cairo_destroy(cr);
+            cairo_surface_flush(full);
+            copy = cropToInk(full, alphaOnly);
         }
-        cairo_surface_flush(copy);
-        copy = cache.put(key, tex.id(), cropToInk(copy, alphaOnly), false);
+        copy = cache.put(key, tex.id(), copy, false);
     }
     // The copy holds only its inked part; its device offset says where that lies.
     double dx = 0, dy = 0;
@@ -595,6 +580,7 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
 
 void Renderer::fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity,
                         BlendFunc blend) {
+    if (preparingStamps_) return;
     if (noting()) {
         if (color.a == 0 || !(r.size.width > 0) || !(r.size.height > 0)) return;
         DrawCommand c;

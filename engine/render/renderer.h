@@ -75,6 +75,11 @@ public:
     void fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity = 255,
                   BlendFunc blend = BlendFunc::normal());
 
+    /// While on, drawStamp draws nothing but has the copies it would need made on the background
+    /// worker, for every half-pixel place of the turn and scale it is given; other pictures are
+    /// not drawn. A later drawStamp that needs one of them takes it.
+    void setPreparingStamps(bool on) { preparingStamps_ = on; }
+
     /// With false, pictures still being decoded ahead are left out (and noted) instead of waited
     /// for: a screen frame can then be shown late rather than the frame stall. True by default.
     void setWaitForPictures(bool wait) { waitForPictures_ = wait; }
@@ -129,7 +134,7 @@ private:
     };
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
-    bool waitForPictures_ = true, missedPictures_ = false;
+    bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
     std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
     // A frame being noted, and the one the frame's pixels show.
     bool framing_ = false, shownKnown_ = false, replaying_ = false;

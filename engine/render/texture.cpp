@@ -7,6 +7,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/render/png_decoder.h"
 #include "engine/render/premultiplied.h"
+#include "engine/render/stamp_copies.h"
 #include "engine/render/surface_cache.h"
 
 namespace engine {
@@ -71,6 +72,7 @@ Texture::~Texture() {
     pieceCache().forgetOwner(id_);
     transformedCache().forgetOwner(id_);
     stampCache().forgetOwner(id_);
+    forgetPreparedStampCopies(id_);
     cairo_surface_destroy(surface_);
 }
 

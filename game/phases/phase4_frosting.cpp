@@ -107,6 +107,16 @@ void phase3_phase4::buildFrostingNodes() {
     canvas->setName("creamCanvas");
     addChild(canvas, 11);
     creamCanvas = canvas.get();
+    if (eraseBrush) {
+        // The brush lands turned to any whole degree: its copies are made on the worker while
+        // the cake is still being cut, instead of inside the first stroke.
+        const float turn = eraseBrush->getRotation();
+        for (int deg = 0; deg < 360; ++deg) {
+            eraseBrush->setRotation(float(deg));
+            creamCanvas->prepareStamps(*eraseBrush);
+        }
+        eraseBrush->setRotation(turn);
+    }
 
     for (int k = 1; k <= kCoverDots; ++k) {
         auto dot = Sprite::create("p3White_Dot.png");

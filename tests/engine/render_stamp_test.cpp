@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/background.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/stamp_copies.h"
 #include "engine/render/sprite.h"
 #include "render_test_util.h"
 
@@ -92,6 +94,54 @@ TEST(Stamp, DrawsOverWithItsTintLikeASpriteAndNothingWhenParkedOrOutside) {
     }();
     EXPECT_EQ(draw(true, {100000, 100000}).rgba, blue.rgba);
     EXPECT_EQ(draw(true, {-30, 20}).rgba, blue.rgba);
+}
+
+TEST(Stamp, CopiesPreparedAheadDrawTheSameStrokeWhetherTheWorkerMadeThemOrNot) {
+    // A stroke of dabs at whole-degree turns and every half-pixel place, with a picture of its
+    // own each time so no copy is left over from an earlier stroke.
+    auto stroke = [](bool prepare, bool waitForWorker) {
+        const TexturePtr dot = softDot(16);
+        auto canvas = RenderTexture::create(160, 120);
+        canvas->beginWithClear(1, 0, 0, 1);
+        auto brush = Sprite::createWithTexture(dot);
+        brush->setBlendFunc(BlendFunc::erase());
+        brush->setStamp(true);
+        brush->setScale(3.5f, 3);
+        brush->setPosition(100000, 100000);  // parked, as the game keeps it between strokes
+        if (prepare)
+            for (int deg = 0; deg < 360; deg += 7) {
+                brush->setRotation(float(deg));
+                canvas->prepareStamps(*brush);
+            }
+        if (waitForWorker) waitForBackgroundIdle(10);
+        const size_t prepared = preparedStampCopies();
+        if (prepare) {
+            EXPECT_EQ(prepared, 4u * 52);
+        }
+        for (int i = 0; i < 40; ++i) {
+            brush->setRotation(float((i * 7 * 13) % 360 / 7 * 7));
+            brush->setPosition(30 + 2.25f * i, 40 + 1.5f * i);
+            canvas->drawNode(*brush);
+        }
+        canvas->end();
+        if (prepare) {
+            EXPECT_LT(preparedStampCopies(), prepared) << "the stroke took prepared copies";
+        }
+        return canvas->newImage();
+    };
+    const Image plain = stroke(false, false);
+    EXPECT_EQ(stroke(true, true).rgba, plain.rgba) << "made by the worker";
+    EXPECT_EQ(stroke(true, false).rgba, plain.rgba) << "taken before the worker got to them";
+    EXPECT_EQ(preparedStampCopies(), 0u) << "a picture's copies go with it";
+    // Preparing draws nothing.
+    auto canvas = RenderTexture::create(40, 40);
+    canvas->beginWithClear(0, 0, 1, 1);
+    auto brush = Sprite::createWithTexture(softDot(16));
+    brush->setStamp(true);
+    brush->setPosition(20, 20);
+    canvas->prepareStamps(*brush);
+    canvas->end();
+    EXPECT_EQ(canvas->newImage().at(20, 20), (Color4B{0, 0, 255, 255}));
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "engine/core/background.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+// One worker: this is about taking work out of the frame, not about many cores. It runs at
+// the lowest priority, so on a single core it takes the frame loop's idle time and never
+// stretches a frame.
+class Worker {
+public:
+    static Worker& get() {
+        static Worker w;
+        return w;
+    }
+    void push(std::weak_ptr<BackgroundJob> job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+    bool waitIdle(double seconds) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return idle_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return queue_.empty() && !busy_; });
+    }
+    ~Worker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void loop() {
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);  // best effort
+        for (;;) {
+            std::weak_ptr<BackgroundJob> next;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                busy_ = false;
+                if (queue_.empty()) idle_.notify_all();
+                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                next = std::move(queue_.front());
+                queue_.pop_front();
+                busy_ = true;
+            }
+            if (auto job = next.lock()) job->run();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::weak_ptr<BackgroundJob>> queue_;
+    std::thread thread_;
+    bool busy_ = false, stop_ = false;
+};
+
+class FunctionJob : public BackgroundJob {
+public:
+    explicit FunctionJob(std::function<void()> f) : f_(std::move(f)) {}
+
+protected:
+    void work() override {
+        f_();
+        f_ = nullptr;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+}  // namespace
+
+void BackgroundJob::run() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ != State::Queued) return;
+        state_ = State::Running;
+    }
+    work();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_ = State::Done;
+    }
+    doneSignal_.notify_all();
+}
+
+void BackgroundJob::finish() {
+    run();  // does nothing when the worker has it or it is done
+    std::unique_lock<std::mutex> lock(mutex_);
+    doneSignal_.wait(lock, [this] { return state_ == State::Done; });
+}
+
+bool BackgroundJob::done() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_ == State::Done;
+}
+
+std::shared_ptr<BackgroundJob> makeBackgroundJob(std::function<void()> work) {
+    return std::make_shared<FunctionJob>(std::move(work));
+}
+
+void runInBackground(const std::shared_ptr<BackgroundJob>& job) {
+    if (job) Worker::get().push(job);
+}
+
+bool waitForBackgroundIdle(double seconds) { return Worker::get().waitIdle(seconds); }
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+// The background worker: a job runs exactly once, on the worker or on the thread that needs it
+// first, and its result is there once finish() returns.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/core/background.h"
+
+using namespace engine;
+
+TEST(Background, EveryJobRunsOnceWhoeverGetsToItFirst) {
+    std::atomic<int> runs{0};
+    std::vector<std::shared_ptr<BackgroundJob>> jobs;
+    for (int i = 0; i < 200; ++i) {
+        jobs.push_back(makeBackgroundJob([&runs] {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            ++runs;
+        }));
+        runInBackground(jobs.back());
+    }
+    // Half taken at once (run here, or waited for), half left to the worker.
+    for (size_t i = 0; i < jobs.size(); i += 2) {
+        jobs[i]->finish();
+        EXPECT_TRUE(jobs[i]->done());
+    }
+    EXPECT_TRUE(waitForBackgroundIdle(10));
+    for (const auto& j : jobs) EXPECT_TRUE(j->done());
+    EXPECT_EQ(runs.load(), 200);
+}
+
+TEST(Background, AJobNobodyKeepsIsDroppedAndAJobNeverQueuedRunsWhenNeeded) {
+    std::atomic<int> runs{0};
+    runInBackground(makeBackgroundJob([&runs] { ++runs; }));  // nobody keeps it
+    EXPECT_TRUE(waitForBackgroundIdle(10));
+    EXPECT_EQ(runs.load(), 0);
+    auto job = makeBackgroundJob([&runs] { ++runs; });
+    EXPECT_FALSE(job->done());
+    job->finish();
+    job->finish();
+    EXPECT_EQ(runs.load(), 1);
+}
