@@ -165,6 +165,10 @@ void Label::warmUpFonts() {
     runInBackground(job);
 }
 
+void Label::prepareFont(const std::string& fontName, float fontSize) {
+    createWithSystemFont("Aa", fontName, fontSize);
+}
+
 TexturePtr Label::getRenderedTexture() {
     if (renderPending_) render();
     return rendered_;

@@ -64,6 +64,9 @@ public:
     /// Starts loading the fonts' catalogue on a worker thread, so the first label a scene makes
     /// does not pay for it inside a frame. Safe to call more than once.
     static void warmUpFonts();
+    /// Sets up, on this thread, the font that labels in `fontName` at `fontSize` points use, so the
+    /// first such label made later does not (fonts are set up per thread and per size).
+    static void prepareFont(const std::string& fontName, float fontSize);
 
 private:
     /// Measures the text (content size); the picture is drawn later, once, when first needed,

@@ -67,8 +67,6 @@ constexpr const char* kDraggedPictures[phase_7::kCategories] = {
 
 // The loading layer.
 constexpr const char* kLoadingText = "جاري التحميل...";
-constexpr const char* kLoadingFont = "Arial Rounded MT Bold";
-constexpr float kLoadingFontSize = 60;
 constexpr float kLoadingLightFrame = 0.3f;
 constexpr int kLoadingZ = 500;
 
@@ -224,7 +222,7 @@ void phase_7::create_loading() {
     frames->addSpriteFrameWithFile("loading_light1.png");
     loadingLight->runAction(RepeatForever::create(Animate::create(frames)));
 
-    auto label = Label::createWithSystemFont(kLoadingText, kLoadingFont, kLoadingFontSize, {}, TextHAlignment::CENTER,
+    auto label = Label::createWithSystemFont(kLoadingText, cakeparty::kPopupFont, cakeparty::kLoadingFontSize, {}, TextHAlignment::CENTER,
                                              TextVAlignment::CENTER);
     label->setPosition(designAt(386, 323));
     label->setScale(ds.avg);

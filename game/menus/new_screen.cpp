@@ -16,6 +16,7 @@
 #include "game/menus/menu_input.h"
 #include "game/phases/cake_maker_view.h"
 #include "game/phases/node_table.h"
+#include "game/phases/phase_values.h"
 #include "game/toolkit/sound.h"
 #include "game/toolkit/transition_round_fade.h"
 
@@ -57,7 +58,7 @@ bool NewScreen::init() {
 
     const std::string text =
         std::string(MultiLanguageString("  Are you ready to")) + "\n" + MultiLanguageString("make birthday cake ?");
-    auto label = Label::createWithSystemFont(text, "Arial Rounded MT Bold", 57, {}, TextHAlignment::LEFT,
+    auto label = Label::createWithSystemFont(text, cakeparty::kPopupFont, cakeparty::kWelcomeFontSize, {}, TextHAlignment::LEFT,
                                              TextVAlignment::TOP);
     label->setName("question");
     label->setPosition(388 * ds.x, 731 * ds.y);

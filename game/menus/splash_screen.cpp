@@ -4,6 +4,7 @@
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/app/scene_factory.h"
+#include "game/app/warm_up.h"
 #include "game/menus/main_screen.h"
 
 engine::ScenePtr SplashScreen::createScene() { return cakeparty::makeScene<SplashScreen>(); }
@@ -18,6 +19,10 @@ bool SplashScreen::init() {
     addChild(sprite);
     splash = sprite.get();
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 4.0f, "RunMyScene");
+    // The splash is still for four seconds: time to read the skeletons and set up the fonts
+    // the next screens use, which their first frames would otherwise pay for.
+    cakeparty::preloadSkeletons();
+    scheduleOnce([](float) { cakeparty::prepareLabelFonts(); }, 1.0f, "prepareLabelFonts");
     return true;
 }
 

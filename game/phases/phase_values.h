@@ -121,6 +121,9 @@ inline constexpr const char* kNoCaption = "لا";
 /// Font of the question and the captions.
 inline constexpr const char* kPopupFont = "Arial Rounded MT Bold";
 inline constexpr float kPopupFontSize = 50;
+/// Sizes of the start screen's welcome line and the party's loading line, in the same font.
+inline constexpr float kWelcomeFontSize = 57;
+inline constexpr float kLoadingFontSize = 60;
 
 /// Home-button tags: the popup was opened for home / answered no.
 inline constexpr int kTagAskedHome = 50;

@@ -49,24 +49,22 @@ SkeletonNodePtr SkeletonNode::createWithFile(const std::string& jsonFile, const 
 }
 
 bool SkeletonNode::load(const std::string& jsonFile, const std::string& atlasFile, float scale) {
-    auto atlas = loadAtlasFile(atlasFile);
-    if (!atlas) return false;
-    auto data = loadSkeletonFile(jsonFile, scale > 0 && std::isfinite(scale) ? scale : 1.f);
-    if (!data) return false;
-    atlas_ = std::move(*atlas);
-    data_ = std::make_shared<const SkeletonData>(std::move(*data));
+    SkeletonFiles files = loadSkeletonFiles(jsonFile, atlasFile, scale > 0 && std::isfinite(scale) ? scale : 1.f);
+    if (!files) return false;
+    atlas_ = std::move(files.atlas);
+    data_ = std::move(files.data);
 
     // A missing page picture only blanks what lies on it: the animations and their timing stay.
-    for (const AtlasPage& p : atlas_.pages) {
+    for (const AtlasPage& p : atlas_->pages) {
         // Page names come from the file: they are resolved by the rule that keeps them in the pack.
-        const std::string page = FileUtils::getInstance().resolveReferenced(p.name, atlas_.directory);
+        const std::string page = FileUtils::getInstance().resolveReferenced(p.name, atlas_->directory);
         TexturePtr tex = page.empty() ? nullptr : TextureCache::getInstance().addImage(page);
         if (!tex) diag::report("skeleton " + jsonFile, "atlas page " + p.name + " did not load");
         pages_.push_back(std::move(tex));
     }
     std::unordered_map<std::string_view, const AtlasRegion*> byName;  // first of a name, as findRegion
-    byName.reserve(atlas_.regions.size());
-    for (const AtlasRegion& r : atlas_.regions) byName.emplace(r.name, &r);
+    byName.reserve(atlas_->regions.size());
+    for (const AtlasRegion& r : atlas_->regions) byName.emplace(r.name, &r);
     for (const SkinData& skin : data_->skins)
         for (const auto& [slot, atts] : skin.attachments)
             for (const auto& [name, att] : atts) {

@@ -15,6 +15,7 @@
 #include "engine/fx/skeleton/atlas.h"
 #include "engine/fx/skeleton/skeleton.h"
 #include "engine/fx/skeleton/skeleton_data.h"
+#include "engine/fx/skeleton/skeleton_files.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -90,7 +91,7 @@ private:
     std::shared_ptr<const SkeletonData> data_;
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
-    Atlas atlas_;
+    std::shared_ptr<const Atlas> atlas_;
     std::vector<TexturePtr> pages_;  ///< per atlas page; null when the picture is missing
     std::unordered_map<const AttachmentData*, const AtlasRegion*> regions_;
 };

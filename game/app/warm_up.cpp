@@ -1,0 +1,47 @@
+#include "game/app/warm_up.h"
+
+#include "engine/fx/skeleton/skeleton_files.h"
+#include "engine/render/label.h"
+#include "game/phases/girl.h"
+#include "game/phases/phase_values.h"
+
+namespace cakeparty {
+
+namespace {
+
+struct SkeletonPair {
+    const char* json;
+    const char* atlas;
+};
+// The main screen's figures; the girls of the phases come from GirlReactions.
+constexpr SkeletonPair kMenuSkeletons[] = {
+    {"MS_Girl1.json", "MS_Girl1.atlas"},
+    {"MS_Girl2.json", "MS_Girl2.atlas"},
+    {"MS_boy.json", "MS_boy.atlas"},
+};
+constexpr int kGirlSkeletons = 4;
+
+struct LabelStyle {
+    const char* font;
+    float size;
+};
+// The welcome line, the popups' captions and the party's loading line.
+constexpr LabelStyle kLabelStyles[] = {
+    {kPopupFont, kWelcomeFontSize},
+    {kPopupFont, kPopupFontSize},
+    {kPopupFont, kLoadingFontSize},
+};
+
+}  // namespace
+
+void preloadSkeletons() {
+    for (const SkeletonPair& s : kMenuSkeletons) engine::preloadSkeletonFiles(s.json, s.atlas, 1);
+    for (int i = 1; i <= kGirlSkeletons; ++i)
+        engine::preloadSkeletonFiles(GirlReactions::skeletonFile(i), GirlReactions::atlasFile(i), 1);
+}
+
+void prepareLabelFonts() {
+    for (const LabelStyle& l : kLabelStyles) engine::Label::prepareFont(l.font, l.size);
+}
+
+}  // namespace cakeparty

@@ -1,0 +1,13 @@
+// Work the first use of something would otherwise do inside a frame, done while the splash
+// shows: the skeletons are read on the background worker, and the fonts of the label styles
+// the scenes use are set up.
+#pragma once
+
+namespace cakeparty {
+
+/// Starts reading every skeleton the game shows, on the background worker.
+void preloadSkeletons();
+/// Sets up, on this thread, the fonts of the label styles the scenes use (a few ms each).
+void prepareLabelFonts();
+
+}  // namespace cakeparty
