@@ -154,6 +154,24 @@ TEST_F(SkeletonNodeTest, BadFilesGiveAnEmptyHarmlessNode) {
     }
 }
 
+TEST_F(SkeletonNodeTest, FilesAreReadOnceAheadOrNotAndReadAgainWhenTheyChange) {
+    preloadSkeletonFiles(path("girl.json"), path("girl.atlas"), 1);
+    auto first = girl(), second = girl();
+    ASSERT_FALSE(first->isEmpty());
+    EXPECT_EQ(first->getSkeletonData(), second->getSkeletonData()) << "read twice";
+    EXPECT_EQ(render(*first).rgba, render(*second).rgba);
+
+    std::string broken = skeleton_fixture::skeletonJson(skeleton_fixture::Encoding::V4);
+    broken.resize(broken.size() / 2);
+    write("girl.json", broken);
+    EXPECT_TRUE(girl()->isEmpty()) << "the old file was kept";
+    write("girl.json", skeleton_fixture::skeletonJson(skeleton_fixture::Encoding::V37));
+    auto third = girl();
+    ASSERT_FALSE(third->isEmpty());
+    EXPECT_NE(third->getSkeletonData(), first->getSkeletonData());
+    EXPECT_EQ(third->getAnimationNames(), (std::vector<std::string>{"wave", "jump"}));
+}
+
 TEST_F(SkeletonNodeTest, MissingPagePictureDrawsNothingButKeepsTiming) {
     auto node = SkeletonNode::createWithFile(path("girl.json"), path("nopage.atlas"));
     ASSERT_FALSE(node->isEmpty());

@@ -1,57 +1,49 @@
 #include "engine/fx/skeleton/skeleton_files.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
 
 #include "engine/core/background.h"
-#include "engine/io/file_utils.h"
+#include "engine/fx/skeleton/text_file.h"
+#include "engine/io/diagnostics.h"
 
 namespace engine {
 
 namespace {
 
-// What tells a file changed: its size and modification time.
-struct Stamp {
-    off_t size = -1;
-    int64_t mtimeNs = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return {st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 class ReadJob : public BackgroundJob {
 public:
-    ReadJob(std::string json, std::string atlas, float scale)
-        : json_(std::move(json)), atlas_(std::move(atlas)), scale_(scale) {}
+    ReadJob(std::string jsonPath, std::string json, std::string atlasPath, std::string atlas, float scale)
+        : jsonPath_(std::move(jsonPath)), json_(std::move(json)), atlasPath_(std::move(atlasPath)),
+          atlas_(std::move(atlas)), scale_(scale) {}
     SkeletonFiles take() {
         finish();
         return files_;
     }
 
 protected:
+    // As loadAtlasFile and loadSkeletonFile do, from the texts read when the job was made.
     void work() override {
-        auto atlas = loadAtlasFile(atlas_);
-        if (!atlas) return;
-        auto data = loadSkeletonFile(json_, scale_);
-        if (!data) return;
+        std::string why;
+        auto atlas = parseAtlas(atlas_, &why);
+        if (!atlas) return diag::report("atlas " + atlasPath_, why);
+        atlas->directory = skeleton_detail::directoryOf(atlasPath_);
+        auto data = parseSkeletonJson(json_, scale_, &why);
+        if (!data) return diag::report("skeleton " + jsonPath_, why);
         files_.atlas = std::make_shared<const Atlas>(std::move(*atlas));
         files_.data = std::make_shared<const SkeletonData>(std::move(*data));
+        std::string().swap(json_);
+        std::string().swap(atlas_);
     }
 
 private:
-    std::string json_, atlas_;
+    std::string jsonPath_, json_, atlasPath_, atlas_;
     float scale_;
     SkeletonFiles files_;
 };
 
 struct Entry {
-    Stamp json, atlas;
+    std::string json, atlas;  // the texts read
     std::shared_ptr<ReadJob> job;
 };
 
@@ -61,22 +53,23 @@ std::map<std::string, Entry>& entries() {
     return *m;
 }
 
-// The entry for the pair, made (and its job queued, or run below) when missing or out of date;
-// null when a file is not found.
+// The entry for the pair, made (its job queued when `ahead`, else run by the caller) when new or
+// when either file reads differently now; null when a file cannot be read.
 Entry* entryFor(const std::string& jsonFile, const std::string& atlasFile, float scale, bool ahead) {
-    const FileUtils& fu = FileUtils::getInstance();
-    std::string json = fu.locate(jsonFile), atlas = fu.locate(atlasFile);
-    if (json.empty() || atlas.empty()) return nullptr;
-    // The worker reads by full path and never looks at the search paths.
+    std::string why;
+    auto json = skeleton_detail::readTextFile(jsonFile, why);
+    auto atlas = skeleton_detail::readTextFile(atlasFile, why);
+    if (!json || !atlas) return nullptr;
     std::error_code ec;
-    json = std::filesystem::absolute(json, ec).string();
-    atlas = std::filesystem::absolute(atlas, ec).string();
-    std::string key = json + '\n' + atlas + '\n';
+    const std::string atlasPath = std::filesystem::absolute(atlas->path, ec).string();
+    std::string key = json->path + '\n' + atlasPath + '\n';
     key.append(reinterpret_cast<const char*>(&scale), sizeof scale);
-    const Stamp js = stampOf(json), as = stampOf(atlas);
     Entry& e = entries()[key];
-    if (!e.job || !(e.json == js) || !(e.atlas == as)) {
-        e = {js, as, std::make_shared<ReadJob>(json, atlas, scale)};
+    // Reading is cheap next to parsing: the texts themselves tell whether the files changed.
+    if (!e.job || e.json != json->text || e.atlas != atlas->text) {
+        e.json = json->text;
+        e.atlas = atlas->text;
+        e.job = std::make_shared<ReadJob>(json->path, std::move(json->text), atlasPath, std::move(atlas->text), scale);
         if (ahead) runInBackground(e.job);
     }
     return &e;
@@ -89,12 +82,11 @@ SkeletonFiles loadSkeletonFiles(const std::string& jsonFile, const std::string& 
     if (!e) {
         // Read as before, for the diagnostics naming what is missing.
         std::string why;
-        auto atlas = loadAtlasFile(atlasFile, &why);
-        if (atlas) loadSkeletonFile(jsonFile, scale, &why);
+        if (loadAtlasFile(atlasFile, &why)) loadSkeletonFile(jsonFile, scale, &why);
         return {};
     }
     SkeletonFiles files = e->job->take();
-    if (!files) e->job.reset();  // a broken pair is tried again next time
+    if (!files) e->job.reset();  // a broken pair is tried (and reported) again next time
     return files;
 }
 
