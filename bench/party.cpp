@@ -128,6 +128,9 @@ BENCHMARK(BM_Bite)->Unit(benchmark::kMicrosecond);
 
 void BM_Photo(benchmark::State& state) {
     phase_7* p = party(7 + 4.2f);
+    // The first capture waits for the scene's pictures still decoding on the worker; in the
+    // game the photo comes long after they are ready.
+    p->Take_Photo();
     for (auto _ : state) p->Take_Photo();
     state.SetLabel("goal <= 20 ms, PNG written");
 }

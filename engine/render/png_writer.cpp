@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -16,27 +19,62 @@ void put32(std::string& s, uint32_t v) {
     for (int k = 24; k >= 0; k -= 8) s.push_back(char(uint8_t(v >> k)));
 }
 
-void chunk(std::string& png, const char* type, const std::vector<uint8_t>& data) {
-    put32(png, uint32_t(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.append(reinterpret_cast<const char*>(body.data()), body.size());
-    put32(png, uint32_t(::crc32(0L, body.data(), uInt(body.size()))));
+void chunk(std::string& png, const char* type, const uint8_t* data, size_t n) {
+    put32(png, uint32_t(n));
+    const size_t start = png.size();
+    png.append(type, 4);
+    png.append(reinterpret_cast<const char*>(data), n);
+    put32(png, uint32_t(::crc32(0L, reinterpret_cast<const Bytef*>(png.data() + start), uInt(n + 4))));
 }
 
-uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+// Paeth's predictor of one byte from its left (a), upper (b) and upper-left (c) neighbours.
+int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// One filtered row at a time into one deflate stream: no whole-picture intermediate copies,
-// which for a full-window snapshot cost more in fresh pages than the filtering itself.
+#if defined(__SSE2__)
+// The same predictor on eight 16-bit lanes.
+__m128i paeth8(__m128i a, __m128i b, __m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c), abc = _mm_add_epi16(bc, ac);
+    const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+    const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+    const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+    const __m128i orC = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
+    return _mm_or_si128(_mm_and_si128(notA, orC), _mm_andnot_si128(notA, a));
+}
+#endif
+
+// Paeth-filters bytes [lo, hi) of row `cur` under row `up` into `out`; `n` bytes a pixel.
+void paethSpan(const uint8_t* cur, const uint8_t* up, uint8_t* out, size_t lo, size_t hi, size_t n) {
+    size_t x = lo;
+    for (; x < std::min(hi, n); ++x) out[x] = uint8_t(cur[x] - up[x]);  // no left neighbour
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= hi; x += 16) {
+        auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i a = load(cur + x - n), b = load(up + x), c = load(up + x - n);
+        const __m128i low = paeth8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+        const __m128i high = paeth8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_sub_epi8(load(cur + x), _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < hi; ++x) out[x] = uint8_t(cur[x] - paeth(cur[x - n], up[x], up[x - n]));
+}
+
+// The zlib stream of the filtered rows, deflated straight into the PNG being built. The
+// checksum is kept here rather than by zlib: most filtered bytes are zeros, whose share of it
+// is a multiplication instead of a pass over them.
 class IdatStream {
 public:
-    IdatStream() {
-        // Run-length matching at the fastest level: the filtered rows of a snapshot are mostly
-        // runs of zeros, and a capture must not hold up the scene change.
-        ok_ = deflateInit2(&z_, 1, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
+    explicit IdatStream(std::string& out) : out_(out), used_(out.size() + 2) {
+        // Run-length matching at the fastest level: filtered rows are mostly runs of zeros,
+        // and a capture must not hold up the scene change.
+        ok_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+        out_.append("\x78\x01", 2);  // deflate, 32 KB window, fastest
     }
     ~IdatStream() {
         if (ok_) deflateEnd(&z_);
@@ -44,30 +82,53 @@ public:
     IdatStream(const IdatStream&) = delete;
     IdatStream& operator=(const IdatStream&) = delete;
 
-    bool add(const uint8_t* bytes, size_t n) { return run(bytes, n, Z_NO_FLUSH); }
-    bool finish() { return run(nullptr, 0, Z_FINISH); }
-    const std::vector<uint8_t>& data() const { return out_; }
+    /// A filtered row: its filter type, then bytes that are zero outside [lo, hi) (1 <= lo <= hi <= n).
+    bool addRow(const uint8_t* row, size_t n, size_t lo, size_t hi) {
+        adler_ = adler32(adler_, row, 1);
+        addZeros(lo - 1);
+        adler_ = adler32(adler_, row + lo, uInt(hi - lo));
+        addZeros(n - hi);
+        return run(row, n, Z_NO_FLUSH);
+    }
+    bool finish() {
+        if (!run(nullptr, 0, Z_FINISH)) return false;
+        out_.resize(used_);
+        put32(out_, adler_);
+        return true;
+    }
 
 private:
+    // n zeros appended to the checksum: the first sum stays, the second gains n times it.
+    void addZeros(size_t n) {
+        constexpr uint64_t kBase = 65521;
+        const uint64_t a = adler_ & 0xffff, b = adler_ >> 16;
+        adler_ = uint32_t((b + (n % kBase) * a) % kBase) << 16 | uint32_t(a);
+    }
+
     bool run(const uint8_t* bytes, size_t n, int flush) {
         if (!ok_) return false;
         z_.next_in = const_cast<Bytef*>(bytes);
         z_.avail_in = uInt(n);
-        uint8_t buf[1 << 16];
         int rc;
         do {
-            z_.next_out = buf;
-            z_.avail_out = sizeof buf;
+            // The string grows by doubling and is cut to what was written at the end, so the
+            // deflater writes in place and nothing is cleared or copied per row.
+            if (out_.size() - used_ < n + 1024) out_.resize(std::max(2 * out_.size(), used_ + n + (1 << 16)));
+            const size_t room = out_.size() - used_;
+            z_.next_out = reinterpret_cast<Bytef*>(out_.data() + used_);
+            z_.avail_out = uInt(room);
             rc = deflate(&z_, flush);
+            used_ += room - z_.avail_out;
             if (rc == Z_STREAM_ERROR) return ok_ = false;
-            out_.insert(out_.end(), buf, buf + (sizeof buf - z_.avail_out));
         } while (z_.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
         return true;
     }
 
+    std::string& out_;
+    size_t used_;
     z_stream z_{};
     bool ok_ = false;
-    std::vector<uint8_t> out_;
+    uint32_t adler_ = 1;
 };
 
 }  // namespace
@@ -82,75 +143,58 @@ std::string encodePng(int width, int height, int channels, const std::vector<uin
 
 std::string encodePngRows(int width, int height, int channels, const std::function<void(int, uint8_t*)>& rowAt) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !rowAt) return {};
-    const size_t rowBytes = size_t(width) * channels;
+    const size_t rowBytes = size_t(width) * channels, n = size_t(channels);
 
-    // Each row takes the filter with the smallest sum of magnitudes, the usual heuristic. A row
-    // equal to the one above (the transparent margins of a snapshot) filters "up" to all zeros,
-    // which nothing beats, so it skips the search.
-    IdatStream idat;
-    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes), row(rowBytes + 1);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    uint8_t ihdr[13] = {};
+    for (int k = 0; k < 4; ++k) {
+        ihdr[k] = uint8_t(uint32_t(width) >> (24 - 8 * k));
+        ihdr[4 + k] = uint8_t(uint32_t(height) >> (24 - 8 * k));
+    }
+    ihdr[8] = 8;
+    ihdr[9] = channels == 4 ? 6 : 2;
+    chunk(png, "IHDR", ihdr, sizeof ihdr);
+
+    // One IDAT chunk, its length filled in at the end.
+    const size_t idatAt = png.size();
+    put32(png, 0);
+    png.append("IDAT", 4);
+
+    // Every row is Paeth-filtered: on drawn pictures it compresses within a few per cent of
+    // choosing the best filter per row, at a fraction of the cost. A row equal to the one above
+    // (the flat margins of a capture) filters to all zeros either way and skips the work.
+    IdatStream idat(png);
+    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes), row(rowBytes + 1, 0);
     for (int y = 0; y < height; ++y) {
         if (y) above.swap(current);
         rowAt(y, current.data());
         const uint8_t* cur = current.data();
         const uint8_t* up = above.data();
-        uint8_t* out = row.data();
+        uint8_t* out = row.data() + 1;
         if (std::memcmp(cur, up, rowBytes) == 0) {
-            out[0] = 2;
-            std::memset(out + 1, 0, rowBytes);
-            if (!idat.add(out, rowBytes + 1)) return {};
+            row[0] = 2;  // up
+            std::memset(out, 0, rowBytes);
+            if (!idat.addRow(row.data(), rowBytes + 1, 1, 1)) return {};
             continue;
         }
-        // Where this row and the one above are both zero every filter gives zero, so only the
-        // span from the first to the last non-zero byte (plus one pixel) is searched.
+        // Where this row and the one above are both zero the filter gives zero, so only the
+        // span from the first to the last non-zero byte (plus one pixel) is filtered.
         size_t lo = 0, hi = rowBytes;
         while (lo < rowBytes && !(cur[lo] | up[lo])) ++lo;
         while (hi > lo && !(cur[hi - 1] | up[hi - 1])) --hi;
-        hi = std::min(rowBytes, hi + size_t(channels));
-        auto magnitude = [](uint8_t v) { return uint32_t(v < 128 ? v : 256 - v); };
-        // The sums are taken over every fourth pixel of the span: the same choice in practice
-        // at a quarter of the cost.
-        uint64_t sums[5] = {};
-        for (size_t x = lo; x < hi; x += (x - lo) % size_t(channels) == size_t(channels) - 1 ? 3 * size_t(channels) + 1 : 1) {
-            const int v = cur[x], b = up[x];
-            const int a = x >= size_t(channels) ? cur[x - channels] : 0;
-            const int c = x >= size_t(channels) ? up[x - channels] : 0;
-            sums[0] += magnitude(uint8_t(v));
-            sums[1] += magnitude(uint8_t(v - a));
-            sums[2] += magnitude(uint8_t(v - b));
-            sums[3] += magnitude(uint8_t(v - (a + b) / 2));
-            sums[4] += magnitude(uint8_t(v - paeth(a, b, c)));
-        }
-        int bestF = 0;
-        for (int f = 1; f < 5; ++f)
-            if (sums[f] < sums[bestF]) bestF = f;
-        out[0] = uint8_t(bestF);
-        std::memset(out + 1, 0, rowBytes);
-        // One loop per filter, so the choice is not remade for every byte.
-        const size_t n = size_t(channels);
-        auto apply = [&](auto f) {
-            for (size_t x = lo; x < std::min(hi, n); ++x) out[1 + x] = f(cur[x], 0, up[x], 0);
-            for (size_t x = std::max(lo, n); x < hi; ++x) out[1 + x] = f(cur[x], cur[x - n], up[x], up[x - n]);
-        };
-        switch (bestF) {
-            case 0: apply([](int v, int, int, int) { return uint8_t(v); }); break;
-            case 1: apply([](int v, int a, int, int) { return uint8_t(v - a); }); break;
-            case 2: apply([](int v, int, int b, int) { return uint8_t(v - b); }); break;
-            case 3: apply([](int v, int a, int b, int) { return uint8_t(v - (a + b) / 2); }); break;
-            default: apply([](int v, int a, int b, int c) { return uint8_t(v - paeth(a, b, c)); }); break;
-        }
-        if (!idat.add(out, rowBytes + 1)) return {};
+        hi = std::min(rowBytes, hi + n);
+        row[0] = 4;  // Paeth
+        std::memset(out, 0, lo);
+        paethSpan(cur, up, out, lo, hi, n);
+        std::memset(out + hi, 0, rowBytes - hi);
+        if (!idat.addRow(row.data(), rowBytes + 1, lo + 1, hi + 1)) return {};
     }
     if (!idat.finish()) return {};
 
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::vector<uint8_t> ihdr;
-    for (uint32_t v : {uint32_t(width), uint32_t(height)})
-        for (int k = 24; k >= 0; k -= 8) ihdr.push_back(uint8_t(v >> k));
-    ihdr.insert(ihdr.end(), {8, uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", idat.data());
-    chunk(png, "IEND", {});
+    const size_t idatBytes = png.size() - idatAt - 8;
+    for (int k = 0; k < 4; ++k) png[idatAt + k] = char(uint8_t(uint32_t(idatBytes) >> (24 - 8 * k)));
+    put32(png, uint32_t(::crc32(0L, reinterpret_cast<const Bytef*>(png.data() + idatAt + 4), uInt(idatBytes + 4))));
+    chunk(png, "IEND", nullptr, 0);
     return png;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/io/diagnostics.h"
@@ -174,6 +175,79 @@ TEST(PngEncoding, RoundTripsExactlyThroughAnIndependentDecoder) {
             }
     }
     fs::remove_all(d);
+}
+
+namespace {
+
+// `png` decoded by libpng (through cairo): the reader every other program uses.
+Image decodeElsewhere(const std::string& png) {
+    struct Reader {
+        const std::string& bytes;
+        size_t at = 0;
+    } reader{png};
+    auto read = [](void* closure, unsigned char* out, unsigned int n) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->bytes.size() - r->at < n) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->bytes.data() + r->at, n);
+        r->at += n;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &reader);
+    Image img = Image::fromSurface(s);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+// The RGB bytes of `img`, or its RGBA bytes with every translucent pixel made opaque (cairo
+// premultiplies on the way in, so only those come back exactly).
+std::vector<uint8_t> pixelBytes(const Image& img, int channels) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        const uint8_t a = img.rgba[i + 3] == 0 ? 0 : 255;
+        out.insert(out.end(), {uint8_t(a ? img.rgba[i] : 0), uint8_t(a ? img.rgba[i + 1] : 0), uint8_t(a ? img.rgba[i + 2] : 0)});
+        if (channels == 4) out.push_back(a);
+    }
+    return out;
+}
+
+void expectSameAfterEncoding(const Image& img, int channels) {
+    const std::vector<uint8_t> px = pixelBytes(img, channels);
+    const std::string png = encodePng(img.width, img.height, channels, px);
+    ASSERT_FALSE(png.empty());
+    const Image back = decodeElsewhere(png);
+    ASSERT_EQ(back.width, img.width);
+    ASSERT_EQ(back.height, img.height);
+    EXPECT_EQ(pixelBytes(back, channels), px);
+}
+
+}  // namespace
+
+// Every width up to a few vector lengths and back (the filter works in 16-byte steps), with
+// flat margins, repeated rows, gradients and noise, with and without alpha.
+TEST(PngEncoding, EveryWidthAndChannelCountDecodesExactlyElsewhere) {
+    for (int channels : {3, 4})
+        for (int w = 1; w <= 41; ++w) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(channels) + " channels");
+            expectSameAfterEncoding(testPicture(w, 19), channels);
+        }
+    for (int channels : {3, 4}) expectSameAfterEncoding(testPicture(768, 64), channels);
+}
+
+TEST(PngEncoding, TestSuitePicturesEncodeAgainToTheSamePixels) {
+    const fs::path dir = fs::path(CAKEPARTY_TESTDATA_DIR) / "pngsuite";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no PNG test suite at " << dir;
+    int tried = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".png" || name[0] == 'x') continue;
+        SCOPED_TRACE(name);
+        const TexturePtr t = Texture::loadPng(e.path().string());
+        ASSERT_TRUE(t);
+        const Image img = Image::fromSurface(t->surface());
+        for (int channels : {3, 4}) expectSameAfterEncoding(img, channels);
+        ++tried;
+    }
+    EXPECT_GT(tried, 100);
 }
 
 TEST(PngEncoding, WithAlphaIsColourType6EvenWhenOpaqueAndWithoutIsType2) {
