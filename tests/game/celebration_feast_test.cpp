@@ -28,6 +28,10 @@ class FeastTest : public celebrationtest::PartyTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PartyTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(toTheParty());
+    }
+    /// From the candle phase of `party` to its party, with a cake to eat.
+    void toTheParty() {
         party_ = party;
         // The cake the earlier scenes saved: an opaque 300 x 200 picture.
         party_->cakePicture->setTexture(Texture::fromRGBA(300, 200, std::vector<uint8_t>(300 * 200 * 4, 200)));
@@ -198,19 +202,33 @@ TEST_F(FeastTest, EatingEveryDotBringsEatAgainAndASecondRoundBringsItAgain) {
 }
 
 TEST_F(FeastTest, EatAgainComesToRestClearOfEveryGirlsHead) {
-    untilEating();
-    for (const Vec2 p : kEatPoints) tap(world(p));
-    advance(0.8f);
-    const Rect button = party_->eatAgainButton->getBoundingBox();
-    for (int g = 1; g <= 4; ++g) {
-        SkeletonNode* girl = party_->girls[g];
-        ASSERT_NE(girl, nullptr);
-        // The head is the top two fifths of the figure, in the layer's space like the button.
-        Rect body = girl->getNodeToParentTransform().apply(girl->getPoseBounds());
-        ASSERT_GT(body.size.height, 0) << "girl " << g;
-        const float headH = body.size.height * 0.4f;
-        const Rect head(body.getMinX(), body.getMaxY() - headH, body.size.width, headH);
-        EXPECT_FALSE(button.intersectsRect(head)) << "girl " << g;
+    for (const bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "tall frame, layer squeezed" : "800 x 1216 frame");
+        if (tall) {
+            isIphone5 = true;
+            I5_Width = 44;
+            BtnScaleY = 0.8f;
+            party = start<phase_7>();
+            ASSERT_NE(party, nullptr);
+            advance(1.1f);
+            ASSERT_NO_FATAL_FAILURE(toTheParty());
+            ASSERT_FLOAT_EQ(party_->getScaleY(), 0.8f);
+        }
+        untilEating();
+        for (const Vec2 p : kEatPoints) tap(world(p));
+        advance(0.8f);
+        ASSERT_NEAR(party_->eatAgainButton->getPositionY(), kEatAgainShown.y, 0.5f);
+        const Rect button = party_->eatAgainButton->getBoundingBox();
+        for (int g = 1; g <= 4; ++g) {
+            SkeletonNode* girl = party_->girls[g];
+            ASSERT_NE(girl, nullptr);
+            // The head is the top two fifths of the figure, in the layer's space like the button.
+            const Rect body = girl->getNodeToParentTransform().apply(girl->getPoseBounds());
+            ASSERT_GT(body.size.height, 0) << "girl " << g;
+            const float headH = body.size.height * 0.4f;
+            const Rect head(body.getMinX(), body.getMaxY() - headH, body.size.width, headH);
+            EXPECT_FALSE(button.intersectsRect(head)) << "girl " << g;
+        }
     }
 }
 
