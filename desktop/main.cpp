@@ -5,12 +5,14 @@
 #include "desktop/headless.h"
 #include "desktop/options.h"
 #include "desktop/window.h"
+#include "engine/platform/allocator.h"
 
 #ifndef CAKEPARTY_VERSION
 #define CAKEPARTY_VERSION "dev"
 #endif
 
 int main(int argc, char** argv) {
+    engine::configureAllocator();
     std::string error;
     const auto o = cakeparty::parseOptions(argc, argv, &error);
     if (!o) {

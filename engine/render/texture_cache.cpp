@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
@@ -44,12 +47,52 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         diag::report(file.empty() ? "(no name)" : file, "picture not found");
         return standInFor(file, "is missing");
     }
-    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    if (auto it = byPath_.find(path); it != byPath_.end()) {
+        it->second.lastAsked = ++asks_;
+        return it->second.texture;
+    }
     // Sizes now, pixels on the worker: building a scene does not wait for its pictures.
     TexturePtr t = Texture::loadPngAhead(path);
     if (!t) return standInFor(file, "cannot be decoded (--verbose says why)");
-    byPath_[path] = t;
+    byPath_[path] = {t, ++asks_};
+    // Each new picture is the moment to let go of old ones: a scene being built asks for its
+    // pictures, so those of the scenes left behind are the unused ones by then. The new one
+    // counts as unused too (its asker may let it go), but is the last to be dropped.
+    dropUnusedOverBudget(t.get());
     return t;
+}
+
+namespace {
+
+size_t pixelBytes(const Texture& t) { return size_t(t.width()) * size_t(t.height()) * 4; }
+
+}  // namespace
+
+void TextureCache::setUnusedBudget(size_t bytes) {
+    unusedBudget_ = bytes;
+    dropUnusedOverBudget();
+}
+
+size_t TextureCache::unusedBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, e] : byPath_)
+        if (e.texture.use_count() == 1) bytes += pixelBytes(*e.texture);
+    return bytes;
+}
+
+void TextureCache::dropUnusedOverBudget(const Texture* added) {
+    size_t bytes = unusedBytes() + (added ? pixelBytes(*added) : 0);
+    if (bytes <= unusedBudget_) return;
+    std::vector<std::pair<uint64_t, std::string>> unused;
+    for (const auto& [path, e] : byPath_)
+        if (e.texture.use_count() == 1) unused.emplace_back(e.lastAsked, path);
+    std::sort(unused.begin(), unused.end());
+    for (const auto& [asked, path] : unused) {
+        if (bytes <= unusedBudget_) break;
+        const auto it = byPath_.find(path);
+        bytes -= pixelBytes(*it->second.texture);
+        byPath_.erase(it);
+    }
 }
 
 TexturePtr TextureCache::standInFor(const std::string& file, const char* fault) {
@@ -73,9 +116,9 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 }
 
 TexturePtr TextureCache::getTextureForKey(const std::string& file) const {
-    if (auto it = byPath_.find(file); it != byPath_.end()) return it->second;
+    if (auto it = byPath_.find(file); it != byPath_.end()) return it->second.texture;
     const std::string path = fullPath(file);
-    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second.texture;
     return nullptr;
 }
 

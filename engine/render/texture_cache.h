@@ -22,6 +22,14 @@ public:
     TexturePtr addImage(const std::string& file);
     /// Forgets every path; textures still shown keep living with their sprites.
     void removeAllTextures();
+    /// Pictures that nothing else holds any more (those of scenes already left) stay cached for
+    /// a later scene up to this many bytes of pixels, the least recently asked for dropped first,
+    /// each time a new picture is added; pictures still held never count. Pictures asked for
+    /// ahead of a scene are the most recent, so they stay unless they alone pass the budget.
+    void setUnusedBudget(size_t bytes);
+    static constexpr size_t kDefaultUnusedBytes = size_t(16) << 20;
+    /// Bytes of pixels of the cached pictures that nothing else holds.
+    size_t unusedBytes() const;
     /// Forgets one picture by the name or path it was added with.
     void removeTextureForKey(const std::string& file);
     /// The cached picture for `file`, or null, without loading.
@@ -39,9 +47,16 @@ public:
 
 private:
     TexturePtr standInFor(const std::string& file, const char* fault);
+    void dropUnusedOverBudget(const Texture* added = nullptr);
     TextureCache();
     Resolver resolver_;
-    std::unordered_map<std::string, TexturePtr> byPath_;
+    struct Entry {
+        TexturePtr texture;
+        uint64_t lastAsked;
+    };
+    std::unordered_map<std::string, Entry> byPath_;
+    uint64_t asks_ = 0;
+    size_t unusedBudget_ = kDefaultUnusedBytes;
     StandInSize standInSize_;
     std::set<std::string> told_;  ///< pictures already reported as stood in
 };

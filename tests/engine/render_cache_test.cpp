@@ -35,6 +35,44 @@ TEST(TextureCache, LoadsOncePerPathAndRereadsAfterBeingEmptied) {
     std::filesystem::remove_all(d);
 }
 
+// Pictures of scenes already left are kept only up to the budget, the least recently asked
+// for going first; a picture still held by a sprite is never dropped, whatever its size.
+TEST(TextureCache, KeepsUnusedPicturesOnlyUpToItsBudget) {
+    const auto d = tempDir("budget");
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    constexpr size_t kPicture = 100 * 100 * 4;
+    cache.setUnusedBudget(2 * kPicture);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back((d / ("p" + std::to_string(i) + ".png")).string());
+        writeSolidPng(paths.back(), 100, 100, kRed);
+    }
+    TexturePtr shown = cache.addImage(paths[0]);
+    for (int i = 1; i < 4; ++i) ASSERT_TRUE(cache.addImage(paths[i]));  // let go at once
+    // p1 was asked for longest ago of the unused three, so it went; p0 stays, being shown.
+    EXPECT_EQ(cache.unusedBytes(), 2 * kPicture);
+    EXPECT_FALSE(cache.getTextureForKey(paths[1]));
+    EXPECT_TRUE(cache.getTextureForKey(paths[2]));
+    EXPECT_EQ(cache.getTextureForKey(paths[0]), shown);
+    // Asking for p2 again makes p3 the oldest unused one.
+    ASSERT_TRUE(cache.addImage(paths[2]));
+    ASSERT_TRUE(cache.addImage(paths[4]));
+    EXPECT_FALSE(cache.getTextureForKey(paths[3]));
+    EXPECT_TRUE(cache.getTextureForKey(paths[2]) && cache.getTextureForKey(paths[4]));
+    // Once let go, even the shown picture counts against the budget; a budget of nothing keeps
+    // only what is held.
+    shown.reset();
+    TexturePtr held = cache.addImage(paths[4]);
+    cache.setUnusedBudget(0);
+    EXPECT_EQ(cache.unusedBytes(), 0u);
+    EXPECT_EQ(cache.getTextureForKey(paths[4]), held);
+    EXPECT_FALSE(cache.getTextureForKey(paths[0]));
+    cache.setUnusedBudget(TextureCache::kDefaultUnusedBytes);
+    cache.removeAllTextures();
+    std::filesystem::remove_all(d);
+}
+
 TEST(TextureCache, FindsNamesThroughTheSearchPathsAndForgetsNoFailures) {
     const auto d = tempDir("search");
     FileUtils::getInstance().setSearchPaths({d.string() + "/"});
