@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
+#include <vector>
 #include <thread>
 
 namespace engine {
@@ -29,9 +31,18 @@ public:
         }
         wake_.notify_one();
     }
+    void pause(bool paused) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paused_ = paused;
+        }
+        wake_.notify_one();
+        idle_.notify_all();
+    }
     bool waitIdle(double seconds) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return idle_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return queue_.empty() && !busy_; });
+        return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [this] { return (queue_.empty() || paused_) && !busy_; });
     }
     ~Worker() {
         {
@@ -50,8 +61,8 @@ private:
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 busy_ = false;
-                if (queue_.empty()) idle_.notify_all();
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (queue_.empty() || paused_) idle_.notify_all();
+                wake_.wait(lock, [this] { return stop_ || (!queue_.empty() && !paused_); });
                 if (stop_) return;
                 next = std::move(queue_.front());
                 queue_.pop_front();
@@ -64,7 +75,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<std::weak_ptr<BackgroundJob>> queue_;
     std::thread thread_;
-    bool busy_ = false, stop_ = false;
+    bool busy_ = false, stop_ = false, paused_ = false;
 };
 
 class FunctionJob : public BackgroundJob {
@@ -117,5 +128,52 @@ void runInBackground(const std::shared_ptr<BackgroundJob>& job) {
 }
 
 bool waitForBackgroundIdle(double seconds) { return Worker::get().waitIdle(seconds); }
+
+void pauseBackgroundWorker(bool paused) { Worker::get().pause(paused); }
+
+namespace {
+
+struct Delivery {
+    std::shared_ptr<BackgroundJob> job;
+    std::function<void()> then;
+};
+
+// Both are the frame thread's alone. Never destroyed: the last deliveries run at exit.
+std::vector<Delivery>& deliveries() {
+    static auto* d = new std::vector<Delivery>;
+    return *d;
+}
+std::multimap<std::string, std::shared_ptr<BackgroundJob>>& filesBeingWritten() {
+    static auto* f = new std::multimap<std::string, std::shared_ptr<BackgroundJob>>;
+    return *f;
+}
+
+}  // namespace
+
+void deliverNextFrame(std::shared_ptr<BackgroundJob> job, std::function<void()> then) {
+    if (job) deliveries().push_back({std::move(job), std::move(then)});
+}
+
+void deliverFinishedWork() {
+    // What a delivery queues waits for the next frame.
+    std::vector<Delivery> now;
+    now.swap(deliveries());
+    for (Delivery& d : now) {
+        d.job->finish();
+        auto& files = filesBeingWritten();
+        for (auto it = files.begin(); it != files.end();)
+            it = it->second == d.job ? files.erase(it) : std::next(it);
+        if (d.then) d.then();
+    }
+}
+
+void noteFileBeingWritten(const std::string& path, std::shared_ptr<BackgroundJob> job) {
+    if (job) filesBeingWritten().emplace(path, std::move(job));
+}
+
+void waitForFile(const std::string& path) {
+    auto [from, to] = filesBeingWritten().equal_range(path);
+    for (auto it = from; it != to; ++it) it->second->finish();
+}
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace engine {
 
@@ -46,5 +47,24 @@ void runInBackground(const std::shared_ptr<BackgroundJob>& job);
 /// The frame loop calls it with what is left of a frame, as a window's loop idles until the
 /// next frame is due.
 bool waitForBackgroundIdle(double seconds);
+
+/// For tests: while paused the worker starts no job, as if it were very slow; every result is
+/// then made by whoever needs it first.
+void pauseBackgroundWorker(bool paused);
+
+/// Runs `then` on the frame's thread once `job` is finished: at the start of the next frame,
+/// before its clock moves on (so at the same game time), waiting for the job there if need be.
+/// A frame picks up what the worker did for it at a point that never depends on the worker's
+/// speed. The queue keeps `job` alive.
+void deliverNextFrame(std::shared_ptr<BackgroundJob> job, std::function<void()> then);
+/// Runs what deliverNextFrame queued, in order (the director, first thing in each frame and on
+/// reset; the program before it ends).
+void deliverFinishedWork();
+
+/// Tells that `job` writes `path` (a full path); until it is delivered, waitForFile(path)
+/// finishes the job first, so a reader always finds the file written.
+void noteFileBeingWritten(const std::string& path, std::shared_ptr<BackgroundJob> job);
+/// Finishes the job writing `path`, if one is pending.
+void waitForFile(const std::string& path);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/background.h"
 #include "engine/core/build_timer.h"
 #include "engine/core/transition.h"
 #include "engine/io/diagnostics.h"
@@ -74,6 +75,8 @@ void Director::pause() { paused_ = true; }
 void Director::resume() { paused_ = false; }
 
 void Director::stepFrame(float dt) {
+    // What the worker finished for the last frame is taken up at that frame's time.
+    deliverFinishedWork();
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     ++frame_;
     actions_.beginFrame(frame_);
@@ -202,6 +205,7 @@ void Director::apply(const Request& r) {
 }
 
 void Director::reset() {
+    deliverFinishedWork();
     sceneObserver_ = nullptr;
     runningObserver_ = nullptr;
     drawHook_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/io/file_utils.h"
+
 namespace engine {
 
 namespace {
@@ -78,7 +80,20 @@ PngDecodeJob::~PngDecodeJob() {
     if (result_) cairo_surface_destroy(result_);
 }
 
+PngDecodeJob::PngDecodeJob(std::string path, std::shared_ptr<BackgroundJob> after)
+    : after_(std::move(after)), what_(std::move(path)) {}
+
 void PngDecodeJob::work() {
+    if (after_) {
+        after_->finish();
+        after_.reset();
+        auto bytes = FileUtils::readFileAt(what_);
+        if (!bytes) {
+            why_ = "cannot read the picture";
+            return;
+        }
+        bytes_ = std::move(*bytes);
+    }
     result_ = decodePngSurface(bytes_, &why_);
     std::vector<uint8_t>().swap(bytes_);
 }

@@ -25,6 +25,8 @@ bool pngChunksIntact(const std::vector<uint8_t>& bytes);
 class PngDecodeJob : public BackgroundJob {
 public:
     PngDecodeJob(std::vector<uint8_t> bytes, std::string what);
+    /// Reads the file at `path` once `after` (the job writing it) is finished, then decodes it.
+    PngDecodeJob(std::string path, std::shared_ptr<BackgroundJob> after);
     ~PngDecodeJob() override;
 
     /// The decoded surface (the caller owns it), or null with `why`; decodes on this thread
@@ -38,6 +40,7 @@ protected:
 
 private:
     std::vector<uint8_t> bytes_;
+    std::shared_ptr<BackgroundJob> after_;
     std::string what_, why_;
     cairo_surface_t* result_ = nullptr;
 };

@@ -2,11 +2,14 @@
 #include "engine/render/save_observer.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/core/background.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/premultiplied.h"
+#include "engine/render/texture_cache.h"
 
 namespace engine {
 
@@ -73,27 +76,22 @@ Image RenderTexture::newImage() const {
     return Image::fromSurface(texture_->surface());
 }
 
-bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
-    if (!texture_) {
-        diag::report(path, "cannot save an empty canvas");
-        notifyPngSaveFailed(path);
-        return false;
-    }
-    // Rows go straight from the canvas to the encoder: a full-window picture copy costs a
-    // capture more than it saves.
-    cairo_surface_t* s = texture_->surface();
+namespace {
+
+// The canvas's pixels as PNG bytes, with alpha or as RGB over black; "" when encoding fails.
+std::string encodeCanvas(cairo_surface_t* s, int width, int height, bool withAlpha) {
     cairo_surface_flush(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    const std::string png = encodePngRows(width_, height_, withAlpha ? 4 : 3, [&](int y, uint8_t* out) {
+    return encodePngRows(width, height, withAlpha ? 4 : 3, [&](int y, uint8_t* out) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         if (!withAlpha) {
             // Over black, as Image::saveToFile does: that is the premultiplied colour itself.
-            for (int x = 0; x < width_; ++x, out += 3)
+            for (int x = 0; x < width; ++x, out += 3)
                 out[0] = uint8_t(row[x] >> 16), out[1] = uint8_t(row[x] >> 8), out[2] = uint8_t(row[x]);
             return;
         }
-        for (int x = 0; x < width_; ++x, out += 4) {
+        for (int x = 0; x < width; ++x, out += 4) {
             const uint32_t p = row[x];
             if (p >> 24 == 255) {  // opaque: nothing to undo
                 out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
@@ -103,13 +101,89 @@ bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
             out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
         }
     });
+}
+
+// Encodes and writes atomically; false (with the reason under --verbose) when either fails.
+bool writeCanvas(const std::string& path, cairo_surface_t* s, int width, int height, bool withAlpha) {
+    const std::string png = encodeCanvas(s, width, height, withAlpha);
     if (png.empty()) diag::report(path, "cannot encode the picture");
-    if (png.empty() || !writeFileAtomic(path, png)) {
+    return !png.empty() && writeFileAtomic(path, png);
+}
+
+// A save on the worker, from pixels of its own.
+class CanvasSaveJob : public BackgroundJob {
+public:
+    CanvasSaveJob(std::string path, cairo_surface_t* pixels, int width, int height, bool withAlpha)
+        : path_(std::move(path)), pixels_(pixels), width_(width), height_(height), withAlpha_(withAlpha) {}
+    ~CanvasSaveJob() override {
+        if (pixels_) cairo_surface_destroy(pixels_);
+    }
+    bool saved() const { return saved_; }
+
+protected:
+    void work() override {
+        saved_ = pixels_ && writeCanvas(path_, pixels_, width_, height_, withAlpha_);
+        if (pixels_) cairo_surface_destroy(pixels_);
+        pixels_ = nullptr;
+    }
+
+private:
+    std::string path_;
+    cairo_surface_t* pixels_;
+    int width_, height_;
+    bool withAlpha_, saved_ = false;
+};
+
+// A copy of the canvas's pixels; null when there is no memory for one.
+cairo_surface_t* copyOf(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(c) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(c) != cairo_image_surface_get_stride(s)) {
+        cairo_surface_destroy(c);
+        return nullptr;
+    }
+    std::memcpy(cairo_image_surface_get_data(c), cairo_image_surface_get_data(s),
+                size_t(cairo_image_surface_get_stride(s)) * h);
+    cairo_surface_mark_dirty(c);
+    return c;
+}
+
+}  // namespace
+
+bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
+    if (!texture_) {
+        diag::report(path, "cannot save an empty canvas");
+        notifyPngSaveFailed(path);
+        return false;
+    }
+    // Rows go straight from the canvas to the encoder: a full-window picture copy costs a
+    // capture more than it saves.
+    if (!writeCanvas(path, texture_->surface(), width_, height_, withAlpha)) {
         notifyPngSaveFailed(path);
         return false;
     }
     notifyPngSaved(path, width_, height_, withAlpha);
     return true;
+}
+
+void RenderTexture::saveToFileInBackground(const std::string& path, bool withAlpha,
+                                           std::function<void(bool saved)> then) const {
+    if (!texture_) diag::report(path, "cannot save an empty canvas");
+    cairo_surface_t* pixels = texture_ ? copyOf(texture_->surface()) : nullptr;
+    auto job = std::make_shared<CanvasSaveJob>(path, pixels, width_, height_, withAlpha);
+    noteFileBeingWritten(path, job);
+    runInBackground(job);
+    const int w = width_, h = height_;
+    if (pixels) TextureCache::getInstance().expectPicture(path, w, h, job);
+    deliverNextFrame(job, [job = job.get(), path, w, h, withAlpha, then = std::move(then)] {
+        TextureCache& cache = TextureCache::getInstance();
+        cache.forgetExpectedPicture(path);
+        if (!job->saved()) cache.removeTextureForKey(path);  // whatever the file holds is read anew
+        if (job->saved()) notifyPngSaved(path, w, h, withAlpha);
+        else notifyPngSaveFailed(path);
+        if (then) then(job->saved());
+    });
 }
 
 void RenderTexture::draw(Renderer& r, const AffineTransform& nodeToWorld) {

@@ -1,6 +1,7 @@
 // An off-screen canvas that nodes are drawn into, read back from, saved as PNG, and shown as a node.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,12 @@ public:
     Image newImage() const;
     /// Saves the pixels as PNG with alpha or as RGB; atomic; false (and a diagnostic) on failure.
     bool saveToFile(const std::string& path, bool withAlpha = true) const;
+    /// The same save with only a copy of the pixels taken now: they are encoded and written on
+    /// the background worker, and the outcome (the save observers, then `then`) is told at the
+    /// start of the next frame, at this frame's time. Pictures read from `path` through the
+    /// texture cache meanwhile wait for the write.
+    void saveToFileInBackground(const std::string& path, bool withAlpha = true,
+                                std::function<void(bool saved)> then = {}) const;
 
     /// The canvas as a picture, shared (a sprite made from it shows the live canvas).
     const TexturePtr& getTexture() const { return texture_; }

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/background.h"
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
+#include "engine/render/png_decoder.h"
 
 namespace engine {
 
@@ -42,6 +44,14 @@ std::string TextureCache::fullPath(const std::string& file) const {
 }
 
 TexturePtr TextureCache::addImage(const std::string& file) {
+    if (const auto e = expected_.find(file); e != expected_.end()) {
+        // A capture still being written: its size is known, its pixels come after the write.
+        if (auto it = byPath_.find(file); it != byPath_.end()) return it->second;
+        auto job = std::make_shared<PngDecodeJob>(file, e->second.writer);
+        decodeAhead(job);
+        return byPath_[file] = std::make_shared<Texture>(e->second.width, e->second.height, std::move(job));
+    }
+    if (!file.empty() && file.front() == '/') waitForFile(file);
     const std::string path = fullPath(file);
     if (path.empty()) {
         diag::report(file.empty() ? "(no name)" : file, "picture not found");
@@ -108,6 +118,13 @@ TexturePtr TextureCache::standInFor(const std::string& file, const char* fault) 
 }
 
 void TextureCache::removeAllTextures() { byPath_.clear(); }
+
+void TextureCache::expectPicture(const std::string& path, int width, int height, std::shared_ptr<BackgroundJob> writer) {
+    byPath_.erase(path);
+    if (width > 0 && height > 0 && writer) expected_[path] = {width, height, std::move(writer)};
+}
+
+void TextureCache::forgetExpectedPicture(const std::string& path) { expected_.erase(path); }
 
 void TextureCache::removeTextureForKey(const std::string& file) {
     byPath_.erase(file);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/background.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -35,6 +36,13 @@ public:
     /// The cached picture for `file`, or null, without loading.
     TexturePtr getTextureForKey(const std::string& file) const;
 
+    /// A picture of `width` x `height` is being written to `path` (a full path) by `writer`. Until
+    /// forgetExpectedPicture(path), addImage(path) does not wait for the write: it gives a picture
+    /// of that size at once, whose pixels are decoded from the file once it is written (a clear
+    /// picture of that size if the file then holds no such picture).
+    void expectPicture(const std::string& path, int width, int height, std::shared_ptr<BackgroundJob> writer);
+    void forgetExpectedPicture(const std::string& path);
+
     /// Maps a file name to a full path, "" when not found. The default asks FileUtils.
     using Resolver = std::function<std::string(const std::string&)>;
     void setResolver(Resolver r);
@@ -59,6 +67,11 @@ private:
     size_t unusedBudget_ = kDefaultUnusedBytes;
     StandInSize standInSize_;
     std::set<std::string> told_;  ///< pictures already reported as stood in
+    struct Expected {
+        int width, height;
+        std::shared_ptr<BackgroundJob> writer;
+    };
+    std::unordered_map<std::string, Expected> expected_;
 };
 
 }  // namespace engine

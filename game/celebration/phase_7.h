@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -222,7 +223,7 @@ private:
     void chooseDoor(int i);
     void roomChosen();
     void closePhotoPopup(bool tapped);
-    bool savePartyPicture(const std::string& file);
+    void savePartyPicture(const std::string& file, std::function<void(bool saved)> then);
 
 public:
     // ======== end of lights off, gifts, eating, photo and share ========

@@ -86,7 +86,9 @@ void phase_7::partyButtonTouch(Vec2 p) {
         bounce(shareButton, 0.9f, 0.2f);
         TapSound();
         // The save empties the texture cache first; a failed save shares nothing stale.
-        if (savePartyPicture(kShareFile)) demoClass::Open_Share_Sheet();
+        savePartyPicture(kShareFile, [](bool saved) {
+            if (saved) demoClass::Open_Share_Sheet();
+        });
     } else if (hits(roomButton, p) && free && shootingFree && !busy(roomButton)) {
         bounce(roomButton, 0.9f, 0.2f);
         TapSound();
@@ -119,7 +121,7 @@ void phase_7::doorTouch(Vec2 p) {
 
 // --- Photo and share ---------------------------------------------------------------------
 
-bool phase_7::savePartyPicture(const std::string& file) {
+void phase_7::savePartyPicture(const std::string& file, std::function<void(bool saved)> then) {
     // The picture shows the party, not the buttons around it.
     Sprite* buttons[] = {cameraButton, partyHomeButton, shareButton, roomButton};
     bool shown[std::size(buttons)] = {};
@@ -128,15 +130,16 @@ bool phase_7::savePartyPicture(const std::string& file) {
             shown[i] = buttons[i]->isVisible();
             buttons[i]->setVisible(false);
         }
-    const bool saved = cakeparty::Capture_Cake_Photo({this}, file, false);
+    cakeparty::Capture_Cake_Photo({this}, file, false, std::move(then));
     for (size_t i = 0; i < std::size(buttons); ++i)
         if (buttons[i]) buttons[i]->setVisible(shown[i]);
-    return saved;
 }
 
 void phase_7::Take_Photo() {
     cakeparty::playEffect("Camera Click.mp3");
-    if (savePartyPicture(kPhotoFile)) demoClass::saveToGallry(cakeparty::cakePhotoPath(kPhotoFile));
+    savePartyPicture(kPhotoFile, [](bool saved) {
+        if (saved) demoClass::saveToGallry(cakeparty::cakePhotoPath(kPhotoFile));
+    });
 }
 
 void phase_7::photo_Popup() {

@@ -13,7 +13,8 @@ std::string cakePhotoPath(const std::string& fileName) {
     return engine::FileUtils::getInstance().getWritablePath() + fileName;
 }
 
-bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName, bool withAlpha) {
+void Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName, bool withAlpha,
+                        std::function<void(bool saved)> then) {
     // A sprite made later from this path must decode the new file, not an older capture.
     engine::TextureCache::getInstance().removeAllTextures();
 
@@ -29,9 +30,8 @@ bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::stri
         if (n) canvas->drawNode(*n);
     canvas->end();
 
-    const bool saved = canvas->saveToFile(cakePhotoPath(fileName), withAlpha);
     if (running) running->setScaleY(scaleY);
-    return saved;
+    canvas->saveToFileInBackground(cakePhotoPath(fileName), withAlpha, std::move(then));
 }
 
 engine::SpritePtr loadCakePhoto(const std::string& fileName) {

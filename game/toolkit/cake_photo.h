@@ -6,6 +6,7 @@
 // Readers call loadCakePhoto(file) while they build.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,14 @@ std::string cakePhotoPath(const std::string& fileName);
 /// canvas of 768 × DesignScaleX by 1024 × DesignScaleY pixels and saves it as an RGBA PNG
 /// at cakePhotoPath(fileName). First empties the texture cache, so the next sprite made
 /// from that path decodes the new file; draws with the running scene's vertical scale at 1
-/// and gives it back afterwards. The file is replaced atomically: a failed write leaves the
-/// earlier picture whole. Returns false when the save failed (the trace and --verbose say
-/// so); the scene goes on either way. `withAlpha` false saves colour only (RGB), as the
-/// party's photos are.
-bool Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName, bool withAlpha = true);
+/// and gives it back afterwards. The picture is drawn now and encoded and written on the
+/// background worker: a sprite made from the path meanwhile waits for the file, and whether
+/// the save worked is told at the start of the next frame, at this frame's time (the trace,
+/// --verbose, then `then`). The file is replaced atomically: a failed write leaves the
+/// earlier picture whole; the scene goes on either way. `withAlpha` false saves colour only
+/// (RGB), as the party's photos are.
+void Capture_Cake_Photo(const std::vector<engine::Node*>& nodes, const std::string& fileName, bool withAlpha = true,
+                        std::function<void(bool saved)> then = {});
 
 /// A sprite of the saved picture, or an empty sprite (0 × 0, draws nothing) when the file is
 /// missing or unreadable.

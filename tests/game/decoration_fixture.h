@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/background.h"
 #include "engine/core/layer.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
@@ -53,8 +54,16 @@ protected:
         return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
     }
 
-    /// The straight-alpha pixels of a saved picture (empty when it does not decode).
+    /// Captures as the scenes do and takes up the outcome, as the next frame would: whether it saved.
+    static bool capture(const std::vector<engine::Node*>& nodes, const std::string& file) {
+        bool saved = false;
+        cakeparty::Capture_Cake_Photo(nodes, file, true, [&saved](bool ok) { saved = ok; });
+        engine::deliverFinishedWork();
+        return saved;
+    }
+    /// The straight-alpha pixels of a saved picture (empty when it does not decode), once written.
     engine::Image savedPicture(const std::string& file = cakeparty::kCakePhotoFile) const {
+        engine::waitForFile(cakeparty::cakePhotoPath(file));
         auto t = engine::Texture::loadPng(cakeparty::cakePhotoPath(file));
         return t ? engine::Image::fromSurface(t->surface()) : engine::Image{};
     }

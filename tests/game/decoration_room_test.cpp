@@ -54,7 +54,7 @@ protected:
         auto s = engine::Sprite::createWithTexture(engine::Texture::solid(100, 100, c));
         s->setPosition(384, 512);
         layer->addChild(s);
-        ASSERT_TRUE(cakeparty::Capture_Cake_Photo({s.get()}, cakeparty::kRoomPhotoFile));
+        ASSERT_TRUE(capture({s.get()}, cakeparty::kRoomPhotoFile));
     }
 };
 

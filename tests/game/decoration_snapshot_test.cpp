@@ -2,6 +2,7 @@
 // newest file, and that a failed save leaves the earlier picture whole.
 #include <gtest/gtest.h>
 
+#include "engine/core/background.h"
 #include "engine/core/director.h"
 #include "engine/io/atomic_file.h"
 #include "engine/render/save_observer.h"
@@ -37,18 +38,43 @@ protected:
 
 TEST_F(SnapshotTest, ReaderShowsTheNewestCaptureOfTheSameFile) {
     auto* red = square({255, 0, 0, 255}, 100, 100);
-    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({red}, cakeparty::kCakePhotoFile));
+    ASSERT_TRUE(capture({red}, cakeparty::kCakePhotoFile));
     auto first = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);
     ASSERT_EQ(first->getContentSize().width, 768);
 
     red->setVisible(false);
     auto* blue = square({0, 0, 255, 255}, 100, 100);
-    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({red, blue}, cakeparty::kCakePhotoFile));
+    ASSERT_TRUE(capture({red, blue}, cakeparty::kCakePhotoFile));
     auto second = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);
     const auto img = engine::Image::fromSurface(second->getTexture()->surface());
     const auto c = pixel(img, 100, 100);
     EXPECT_EQ(c.b, 255) << "a cached older picture was shown";
     EXPECT_EQ(c.r, 0);
+}
+
+TEST_F(SnapshotTest, SavesThePixelsOfItsMomentAndTellsTheNextFrameWhateverTheWorkersSpeed) {
+    for (const bool slowWorker : {true, false}) {
+        engine::pauseBackgroundWorker(slowWorker);
+        const Color4B colour = slowWorker ? Color4B{255, 0, 0, 255} : Color4B{0, 255, 0, 255};
+        auto* sq = square(colour, 100, 100);
+        std::vector<std::string> told;
+        engine::setPngSaveObserver([&](const std::string&, int, int, bool) { told.push_back("saved"); });
+        cakeparty::Capture_Cake_Photo({sq}, cakeparty::kCakePhotoFile, true, [&](bool ok) {
+            told.push_back(ok ? "then saved" : "then failed");
+        });
+        // The scene goes on at once; the picture keeps the moment of the capture.
+        sq->setVisible(false);
+        EXPECT_TRUE(told.empty()) << "told before the next frame";
+        auto reader = cakeparty::loadCakePhoto(cakeparty::kCakePhotoFile);  // the next scene, same frame
+        ASSERT_EQ(reader->getContentSize().width, 768);
+        const auto shown = engine::Image::fromSurface(reader->getTexture()->surface());
+        EXPECT_EQ(pixel(shown, 100, 100), colour) << "slow worker " << slowWorker;
+        engine::Director::getInstance()->stepFrame(1.0f / 60);
+        EXPECT_EQ(told, (std::vector<std::string>{"saved", "then saved"}));
+        EXPECT_EQ(pixel(savedPicture(), 100, 100), colour);
+        EXPECT_EQ(pixel(savedPicture(), 300, 300).a, 0);
+    }
+    engine::pauseBackgroundWorker(false);
 }
 
 TEST_F(SnapshotTest, DrawsListedNodesInOrderAndLeavesTheRestTransparent) {
@@ -62,7 +88,7 @@ TEST_F(SnapshotTest, DrawsListedNodesInOrderAndLeavesTheRestTransparent) {
     std::vector<std::tuple<std::string, int, int, bool>> saved;
     engine::setPngSaveObserver([&](const std::string& p, int w, int h, bool a) { saved.emplace_back(p, w, h, a); });
 
-    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({under, over, hidden}, cakeparty::kCakePhotoFile));
+    ASSERT_TRUE(capture({under, over, hidden}, cakeparty::kCakePhotoFile));
     EXPECT_FLOAT_EQ(scene->getScaleY(), 0.8f);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(std::get<0>(saved[0]), cakeparty::cakePhotoPath(cakeparty::kCakePhotoFile));
@@ -83,13 +109,13 @@ TEST_F(SnapshotTest, DrawsListedNodesInOrderAndLeavesTheRestTransparent) {
 
 TEST_F(SnapshotTest, FailedSaveKeepsTheEarlierPictureWholeAndIsReported) {
     auto* red = square({255, 0, 0, 255}, 100, 100);
-    ASSERT_TRUE(cakeparty::Capture_Cake_Photo({red}, cakeparty::kCakePhotoFile));
+    ASSERT_TRUE(capture({red}, cakeparty::kCakePhotoFile));
     std::vector<std::string> failed;
     engine::setPngSaveFailureObserver([&](const std::string& p) { failed.push_back(p); });
 
     engine::simulateCrashBeforeRename(true);
     auto* blue = square({0, 0, 255, 255}, 100, 100);
-    EXPECT_FALSE(cakeparty::Capture_Cake_Photo({blue}, cakeparty::kCakePhotoFile));
+    EXPECT_FALSE(capture({blue}, cakeparty::kCakePhotoFile));
     engine::simulateCrashBeforeRename(false);
 
     EXPECT_EQ(failed, std::vector<std::string>{cakeparty::cakePhotoPath(cakeparty::kCakePhotoFile)});

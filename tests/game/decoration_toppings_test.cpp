@@ -20,7 +20,7 @@ protected:
         auto square = engine::Sprite::createWithTexture(engine::Texture::solid(60, 60, {200, 40, 90, 255}));
         square->setPosition(400, 500);
         layer->addChild(square);
-        ASSERT_TRUE(cakeparty::Capture_Cake_Photo({square.get()}, cakeparty::kCakePhotoFile));
+        ASSERT_TRUE(capture({square.get()}, cakeparty::kCakePhotoFile));
         engine::TextureCache::getInstance().removeAllTextures();
         view = start<V>();
         ASSERT_TRUE(view);
