@@ -46,10 +46,15 @@ std::string TextureCache::fullPath(const std::string& file) const {
 TexturePtr TextureCache::addImage(const std::string& file) {
     if (const auto e = expected_.find(file); e != expected_.end()) {
         // A capture still being written: its size is known, its pixels come after the write.
-        if (auto it = byPath_.find(file); it != byPath_.end()) return it->second;
+        if (auto it = byPath_.find(file); it != byPath_.end()) {
+            it->second.lastAsked = ++asks_;
+            return it->second.texture;
+        }
         auto job = std::make_shared<PngDecodeJob>(file, e->second.writer);
         decodeAhead(job);
-        return byPath_[file] = std::make_shared<Texture>(e->second.width, e->second.height, std::move(job));
+        TexturePtr t = std::make_shared<Texture>(e->second.width, e->second.height, std::move(job));
+        byPath_[file] = {t, ++asks_};
+        return t;
     }
     if (!file.empty() && file.front() == '/') waitForFile(file);
     const std::string path = fullPath(file);
