@@ -167,9 +167,10 @@ int runWindow(const Options& opt) {
                         texW = fw;
                         texH = fh;
                         SDL_UpdateTexture(tex, nullptr, pixels, stride);
+                        screen.takeChanged();
                     } else {
-                        // The texture holds the last frame: only what the frame drew anew goes up.
-                        for (const engine::PixelBox& d : screen.renderer().damage()) {
+                        // The texture holds the last frame: only what was drawn anew since goes up.
+                        for (const engine::PixelBox& d : screen.takeChanged()) {
                             const SDL_Rect r{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
                             SDL_UpdateTexture(tex, &r, pixels + size_t(d.y0) * stride + size_t(d.x0) * 4, stride);
                         }
