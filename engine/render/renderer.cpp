@@ -186,11 +186,21 @@ void Renderer::beginFrame() {
 void Renderer::endFrame() {
     framing_ = false;
     damage_.clear();
-    if (missedPictures_) return;  // not shown: the frame keeps the picture it has
+    if (missedPictures_) {
+        noted_.clear();  // not shown: the frame keeps the picture it has
+        return;
+    }
     const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
     else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
     if (!damage_.empty()) redraw();
+    // What was drawn is compared by id and version from now on: the pictures may go (ids are
+    // never used again), so a scene left behind does not stay in memory until the next frame.
+    for (DrawCommand& c : noted_) {
+        c.texture = nullptr;
+        c.keep.reset();
+        c.surface.reset();
+    }
     shown_.swap(noted_);
     noted_.clear();
     shownColor_ = frameColor_;

@@ -49,7 +49,7 @@ public:
     void beginFrame();
     /// Draws the frame noted since beginFrame(), but only where it differs from what this
     /// renderer's frame shows. When a picture was missed (see setWaitForPictures) nothing is
-    /// drawn: the frame keeps its last picture, and the note stays readable.
+    /// drawn: the frame keeps its last picture.
     void endFrame();
     /// Forgets what the frame shows, so that the next frame is drawn whole.
     void invalidate() { shownKnown_ = false; }

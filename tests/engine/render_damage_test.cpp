@@ -148,7 +148,7 @@ TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixel
 }
 
 TEST(FrameDamage, DrawingTheSameThingsInAnotherOrderRedrawsEverything) {
-    const TexturePtr a = ramp(20, 20, 10), b = ramp(20, 20, 220);
+    TexturePtr a = ramp(20, 20, 10), b = ramp(20, 20, 220);
     const FrameCalls scene = [&](Renderer& r, int n) {
         const auto drawA = [&] { r.drawTexture(*a, Rect(0, 0, 20, 20), AffineTransform::translation(10, 10)); };
         const auto drawB = [&] { r.drawTexture(*b, Rect(0, 0, 20, 20), AffineTransform::translation(20, 16)); };
@@ -161,6 +161,10 @@ TEST(FrameDamage, DrawingTheSameThingsInAnotherOrderRedrawsEverything) {
     drawFrame(r, scene, 1);
     EXPECT_EQ(r.damage(), std::vector<PixelBox>{wholeFrame()});
     EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, 1)), "");
+    // A drawn frame holds on to no picture: a scene left behind is freed at once.
+    const std::weak_ptr<Texture> drawn = a;
+    a.reset();
+    EXPECT_TRUE(drawn.expired());
 }
 
 TEST(FrameDamage, ACanvasDrawnIntoBetweenFramesIsDrawnAgain) {
