@@ -19,10 +19,11 @@ cairo_matrix_t toCairo(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t
 
 // Runs `draw` (a fill or clip with a path) once for each box of `clips`, clipped to that box
 // alone: against a clip of several boxes cairo rasterises a path's antialiased edge a little
-// differently from the unclipped frame. Without `clips`, just once.
+// differently from the unclipped frame. Without `clips`, or with one box (the clip already
+// set), just once.
 template <typename Draw>
 void eachClip(cairo_t* cr, const std::vector<PixelBox>* clips, Draw&& draw) {
-    if (!clips) return draw();
+    if (!clips || clips->size() == 1) return draw();  // one box is clip enough
     for (const PixelBox& b : *clips) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -209,34 +210,43 @@ void Renderer::endFrame() {
 
 void Renderer::redraw() {
     cairo_t* cr = targets_.front().cr;
-    const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
     PixelBox extent;
     for (const PixelBox& b : damage_) extent = extent.unite(b);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
-    if (!(extent == whole && damage_.size() == 1)) {
-        for (const PixelBox& b : damage_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-        cairo_clip(cr);
-    }
-    cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     const Color4B c = frameColor_;
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-    cairo_paint(cr);
+    for (const PixelBox& b : damage_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_fill(cr);
     cairo_restore(cr);
-    // Each call once, clipped to the damage it meets.
-    replaying_ = true;
+    // Each call once. One that lies wholly in the damage is drawn as it is (it touches nothing
+    // else); the others are clipped to the part of the damage they meet.
     for (const DrawCommand& d : noted_) {
         if (!d.box.meets(extent)) continue;
         clips_.clear();
+        int64_t inside = 0;
         for (const PixelBox& b : damage_)
-            if (const PixelBox part = b.intersect(d.box); !part.empty()) clips_.push_back(part);
-        if (!clips_.empty()) paint(d);
+            if (const PixelBox part = b.intersect(d.box); !part.empty()) {
+                clips_.push_back(part);
+                inside += part.area();
+            }
+        if (clips_.empty()) continue;
+        if (inside == d.box.area()) {
+            paint(d);
+            continue;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        for (const PixelBox& b : clips_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_clip(cr);
+        clipping_ = true;
+        paint(d);
+        clipping_ = false;
+        cairo_restore(cr);
     }
-    replaying_ = false;
     clips_.clear();
-    cairo_restore(cr);
 }
 
 void Renderer::paint(const DrawCommand& c) {

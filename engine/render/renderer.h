@@ -117,9 +117,9 @@ private:
     void note(DrawCommand c, Rect r);
     /// Clears the damaged rectangles of the frame to the frame's colour and draws there what meets them.
     void redraw();
-    /// The pixels direct writes to the current target may touch while the frame is drawn
-    /// again (the damage the call meets); null when any.
-    const std::vector<PixelBox>* clip() const { return replaying_ && targets_.size() == 1 ? &clips_ : nullptr; }
+    /// The pixels direct writes to the current target may touch while a call is drawn again
+    /// clipped (the damage it meets, boxes that do not overlap); null when any.
+    const std::vector<PixelBox>* clip() const { return clipping_ && targets_.size() == 1 ? &clips_ : nullptr; }
     cairo_t* cr() const { return targets_.back().cr; }
 
     /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
@@ -137,7 +137,7 @@ private:
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
     std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
     // A frame being noted, and the one the frame's pixels show.
-    bool framing_ = false, shownKnown_ = false, replaying_ = false;
+    bool framing_ = false, shownKnown_ = false, clipping_ = false;
     Color4B frameColor_{}, shownColor_{};
     std::vector<DrawCommand> noted_, shown_;
     std::vector<PixelBox> damage_;
