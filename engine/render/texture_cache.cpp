@@ -30,6 +30,13 @@ std::string defaultResolve(const std::string& file) {
 
 TextureCache::TextureCache() : resolver_(defaultResolve) {}
 
+TextureCache::FileStamp TextureCache::stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
     return cache;
@@ -66,9 +73,15 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         it->second.lastAsked = ++asks_;
         return it->second.texture;
     }
+    // After the cache was emptied, a picture still shown from a file that has not changed since
+    // is that file's picture: handing it out again saves a second copy of its pixels.
+    const FileStamp stamp = stampOf(path);
+    auto& handed = handedOut_[path];
+    TexturePtr t = handed.stamp == stamp ? handed.texture.lock() : nullptr;
     // Sizes now, pixels on the worker: building a scene does not wait for its pictures.
-    TexturePtr t = Texture::loadPngAhead(path);
+    if (!t) t = Texture::loadPngAhead(path);
     if (!t) return standInFor(file, "cannot be decoded (--verbose says why)");
+    handed = {t, stamp};
     byPath_[path] = {t, ++asks_};
     // Each new picture is the moment to let go of old ones: a scene being built asks for its
     // pictures, so those of the scenes left behind are the unused ones by then. The new one
@@ -122,7 +135,11 @@ TexturePtr TextureCache::standInFor(const std::string& file, const char* fault) 
     return t;
 }
 
-void TextureCache::removeAllTextures() { byPath_.clear(); }
+void TextureCache::removeAllTextures() {
+    byPath_.clear();
+    // Forget the pictures nothing shows any more, so this record stays as small as the scenes.
+    std::erase_if(handedOut_, [](const auto& kv) { return kv.second.texture.expired(); });
+}
 
 void TextureCache::expectPicture(const std::string& path, int width, int height, std::shared_ptr<BackgroundJob> writer) {
     byPath_.erase(path);

@@ -21,7 +21,8 @@ public:
     /// so a file written later loads then. With stand-ins set, a failed picture that has a
     /// stand-in size comes back as a visible stand-in instead, told once on standard error.
     TexturePtr addImage(const std::string& file);
-    /// Forgets every path; textures still shown keep living with their sprites.
+    /// Forgets every path; textures still shown keep living with their sprites, and a path whose
+    /// file has not changed since (same file, size and time) gives its shown picture again.
     void removeAllTextures();
     /// Pictures that nothing else holds any more (those of scenes already left) stay cached for
     /// a later scene up to this many bytes of pixels, the least recently asked for dropped first,
@@ -63,6 +64,18 @@ private:
         uint64_t lastAsked;
     };
     std::unordered_map<std::string, Entry> byPath_;
+    /// What tells one version of a file from the next (a file replaced by renaming is another inode).
+    struct FileStamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = -1, modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const std::string& path);
+    struct Handed {
+        std::weak_ptr<Texture> texture;
+        FileStamp stamp;
+    };
+    std::unordered_map<std::string, Handed> handedOut_;  ///< every picture handed out, by path
     uint64_t asks_ = 0;
     size_t unusedBudget_ = kDefaultUnusedBytes;
     StandInSize standInSize_;

@@ -73,6 +73,28 @@ TEST(TextureCache, KeepsUnusedPicturesOnlyUpToItsBudget) {
     std::filesystem::remove_all(d);
 }
 
+TEST(TextureCache, AfterBeingEmptiedAShownPictureOfAnUnchangedFileIsHandedOutAgain) {
+    const auto d = tempDir("again");
+    const std::string path = (d / "pic.png").string(), other = (d / "other.png").string();
+    writeSolidPng(path, 4, 4, kRed);
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    const TexturePtr shown = cache.addImage(path);
+    ASSERT_TRUE(shown);
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.addImage(path), shown);  // one copy of its pixels, not two
+    // A capture saved over it (a new file renamed into place) is decoded anew.
+    writeSolidPng(other, 4, 4, kBlue);
+    std::filesystem::rename(other, path);
+    cache.removeAllTextures();
+    const TexturePtr fresh = cache.addImage(path);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, shown);
+    EXPECT_EQ(fresh->pixelAt(1, 1), kBlue);
+    cache.removeAllTextures();
+    std::filesystem::remove_all(d);
+}
+
 TEST(TextureCache, FindsNamesThroughTheSearchPathsAndForgetsNoFailures) {
     const auto d = tempDir("search");
     FileUtils::getInstance().setSearchPaths({d.string() + "/"});
