@@ -10,24 +10,263 @@ namespace engine {
 
 namespace {
 
-// The bilinear sample of texels (t0, t1) over (b0, b1), weights 0..128, as 16-bit channels.
-inline __m128i sample(uint64_t top, uint64_t bottom, int wx, int wy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(top)), zero);
-    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(bottom)), zero);
-    __m128i v = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(short(128 - wy))),
-                              _mm_mullo_epi16(b, _mm_set1_epi16(short(wy))));
-    v = _mm_srli_epi16(v, 7);
-    const __m128i right = _mm_unpackhi_epi64(v, v);
-    __m128i h = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(short(128 - wx))),
-                              _mm_mullo_epi16(right, _mm_set1_epi16(short(wx))));
-    return _mm_srli_epi16(h, 7);
+struct Source {
+    const unsigned char* data;
+    size_t stride;
+    int w, h;
+    bool pad;  // outside samples repeat the edge instead of being transparent
+
+    uint32_t texel(int x, int y) const {
+        if (pad) {
+            x = std::clamp(x, 0, w - 1);
+            y = std::clamp(y, 0, h - 1);
+        } else if (unsigned(x) >= unsigned(w) || unsigned(y) >= unsigned(h)) {
+            return 0;
+        }
+        return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
+    }
+    // The 2 x 2 texels whose top-left one is (x, y): the top pair and the bottom pair.
+    void block(int x, int y, uint64_t& top, uint64_t& bottom) const {
+        if (unsigned(x) < unsigned(w - 1) && unsigned(y) < unsigned(h - 1)) {
+            const unsigned char* r0 = data + size_t(y) * stride + size_t(x) * 4;
+            std::memcpy(&top, r0, 8);
+            std::memcpy(&bottom, r0 + stride, 8);
+        } else {
+            top = texel(x, y) | uint64_t(texel(x + 1, y)) << 32;
+            bottom = texel(x, y + 1) | uint64_t(texel(x + 1, y + 1)) << 32;
+        }
+    }
+};
+
+// One pixel's sample: its 2 x 2 texels and its weights 0..127 (16.16 position, fraction's top 7 bits).
+struct Tap {
+    uint64_t top, bottom;
+    int wx, wy;
+};
+
+inline Tap tap(const Source& s, uint32_t u, uint32_t v) {
+    Tap t;
+    s.block(int32_t(u) >> 16, int32_t(v) >> 16, t.top, t.bottom);
+    t.wx = int((u >> 9) & 0x7f);
+    t.wy = int((v >> 9) & 0x7f);
+    return t;
 }
 
-// Channels times f / 255, rounded (f broadcast in 16-bit lanes).
+// Bilinear samples of two pixels as 16-bit channels, `a` in the low half and `b` in the high.
+// a + ((b - a) * w >> 7) is exactly (a * (128 - w) + b * w) >> 7, the filter cairo uses.
+inline __m128i filter2(const Tap& a, const Tap& b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ta = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a.top)), zero);
+    const __m128i ba = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a.bottom)), zero);
+    const __m128i tb = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(b.top)), zero);
+    const __m128i bb = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(b.bottom)), zero);
+    const __m128i va =
+        _mm_add_epi16(ta, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(ba, ta), _mm_set1_epi16(short(a.wy))), 7));
+    const __m128i vb =
+        _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bb, tb), _mm_set1_epi16(short(b.wy))), 7));
+    const __m128i left = _mm_unpacklo_epi64(va, vb), right = _mm_unpackhi_epi64(va, vb);
+    const __m128i wx = _mm_set_epi16(short(b.wx), short(b.wx), short(b.wx), short(b.wx), short(a.wx), short(a.wx),
+                                     short(a.wx), short(a.wx));
+    return _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), 7));
+}
+
+// Channels times f / 255, rounded (f per 16-bit lane).
 inline __m128i scale(__m128i c, __m128i f) {
+    // (t * 257) >> 16 is (t + (t >> 8)) >> 8 for every 16-bit t.
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, f), _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+}
+
+// What a blit multiplies each channel by (B, G, R, A in memory order, twice): the colour
+// `tint` first, then the opacity `fade`, each rounded as drawing a tinted copy at that opacity
+// rounds; premultiplied colour times factors <= 1 stays premultiplied.
+struct Factors {
+    __m128i tint, fade;
+};
+
+inline Factors factors(Color3B tint, int fade) {
+    return {_mm_setr_epi16(tint.b, tint.g, tint.r, 255, tint.b, tint.g, tint.r, 255), _mm_set1_epi16(short(fade))};
+}
+
+// What a blit multiplies by: nothing, the opacity, or the tint and the opacity.
+enum class Mod { none, fade, tintAndFade };
+
+template <Mod kMod>
+inline __m128i modulate(__m128i c, const Factors& f) {
+    if constexpr (kMod == Mod::tintAndFade) c = scale(c, f.tint);
+    if constexpr (kMod != Mod::none) c = scale(c, f.fade);
+    return c;
+}
+
+// Puts two filtered pixels `c` (16-bit channels) onto the two target pixels at `out` (or the
+// first only, with `one`). No branch on the colour: edges of soft sprites would mispredict.
+template <bool kAdd>
+inline void put2(uint32_t* out, __m128i c, bool one) {
+    __m128i d = one ? _mm_cvtsi32_si128(int(*out)) : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out));
+    __m128i r;
+    if constexpr (kAdd) {
+        r = _mm_adds_epu8(d, _mm_packus_epi16(c, c));
+    } else {
+        d = _mm_unpacklo_epi8(d, _mm_setzero_si128());
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+        const __m128i sum = _mm_add_epi16(c, scale(d, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
+        r = _mm_packus_epi16(sum, sum);
+    }
+    if (one) *out = uint32_t(_mm_cvtsi128_si32(r));
+    else _mm_storel_epi64(reinterpret_cast<__m128i*>(out), r);
+}
+
+// Puts four filtered pixels (16-bit channels, `lo` the first two) onto the target at `out`.
+template <bool kAdd>
+inline void put4(uint32_t* out, __m128i lo, __m128i hi) {
+    const __m128i s = _mm_packus_epi16(lo, hi);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) == 0xffff) return;
+    auto* at = reinterpret_cast<__m128i*>(out);
+    const __m128i d = _mm_loadu_si128(at);
+    if constexpr (kAdd) {
+        _mm_storeu_si128(at, _mm_adds_epu8(d, s));
+    } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+        _mm_storeu_si128(at, s);  // opaque: nothing of the target shows through
+    } else {
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        const auto over = [&](__m128i c, __m128i t) {
+            const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+            return _mm_add_epi16(c, scale(t, _mm_sub_epi16(full, sa)));
+        };
+        _mm_storeu_si128(at, _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(d, zero)), over(hi, _mm_unpackhi_epi8(d, zero))));
+    }
+}
+
+// `n` pixels of an upright map whose columns fall on whole texels, as big backgrounds squeezed
+// only in height are drawn: each is the texel below it in `top` mixed with the one in `bottom`
+// by `wy`, so four go at a time.
+template <bool kAdd, Mod kMod>
+void blitColumns(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n, int wy, const Factors& f) {
+    const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(short(wy));
+    const auto mix = [&](__m128i t, __m128i b) {
+        if (wy == 0) return modulate<kMod>(t, f);  // on a texel row
+        return modulate<kMod>(_mm_add_epi16(t, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, t), w), 7)), f);
+    };
+    const auto four = [&](const uint32_t* t4, const uint32_t* b4, uint32_t* o4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b4));
+        put4<kAdd>(o4, mix(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero)),
+                   mix(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero)));
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) four(top + k, bottom + k, out + k);
+    if (k == n) return;
+    // The last one to three through a scratch copy.
+    uint32_t t4[4] = {}, b4[4] = {}, o4[4] = {};
+    std::memcpy(t4, top + k, size_t(n - k) * 4);
+    std::memcpy(b4, bottom + k, size_t(n - k) * 4);
+    std::memcpy(o4, out + k, size_t(n - k) * 4);
+    four(t4, b4, o4);
+    std::memcpy(out + k, o4, size_t(n - k) * 4);
+}
+
+// Draws target pixels [x0, x1) of one row, the first sampled at (u, v) and each next one a
+// step (du, dv) further (16.16 fixed point, wrapping), multiplied by `f` as `kMod` says.
+template <bool kAdd, Mod kMod>
+void blitTaps(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+              const Factors& f) {
+    int x = x0;
+    for (; x + 1 < x1; x += 2) {
+        const Tap a = tap(s, u, v), b = tap(s, u + du, v + dv);
+        u += 2 * du, v += 2 * dv;
+        if ((a.top | a.bottom | b.top | b.bottom) == 0) continue;  // transparent texels, common around sprites
+        // Eight equal texels, common in flat cartoon colours: nothing to filter.
+        const bool flat = a.top == a.bottom && b.top == a.top && b.bottom == a.top && uint32_t(a.top) == uint32_t(a.top >> 32);
+        __m128i c = flat ? _mm_unpacklo_epi8(_mm_set1_epi32(int(uint32_t(a.top))), _mm_setzero_si128()) : filter2(a, b);
+        c = modulate<kMod>(c, f);
+        put2<kAdd>(out + x, c, false);
+    }
+    if (x < x1) {
+        const Tap a = tap(s, u, v);
+        if ((a.top | a.bottom) == 0) return;
+        __m128i c = filter2(a, a);
+        c = modulate<kMod>(c, f);
+        put2<kAdd>(out + x, c, true);
+    }
+}
+
+// blitTaps for an upright map (no step down the picture): one pair of texel rows serves the
+// whole row, loaded straight into vector registers.
+template <bool kAdd, Mod kMod>
+void blitUpright(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
+                 const Factors& f) {
+    const int ty = int32_t(v) >> 16;
+    if (ty < 0 || ty >= s.h - 1) return blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, 0, f);  // an edge row
+    const unsigned char* r0 = s.data + size_t(ty) * s.stride;
+    const unsigned char* r1 = r0 + s.stride;
+    const __m128i zero = _mm_setzero_si128(), wy = _mm_set1_epi16(short((v >> 9) & 0x7f));
+    const auto load = [](const unsigned char* row, int tx) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + size_t(tx) * 4));
+    };
+    int x = x0;
+    for (; x + 1 < x1; x += 2, u += 2 * du) {
+        const int ta = int32_t(u) >> 16, tb = int32_t(u + du) >> 16;
+        if (unsigned(ta) >= unsigned(s.w - 1) || unsigned(tb) >= unsigned(s.w - 1)) {
+            blitTaps<kAdd, kMod>(s, out, x, x + 2, u, v, du, 0, f);  // at the picture's side
+            continue;
+        }
+        const __m128i t = _mm_unpacklo_epi64(load(r0, ta), load(r0, tb));
+        const __m128i b = _mm_unpacklo_epi64(load(r1, ta), load(r1, tb));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t, b), zero)) == 0xffff) continue;  // transparent
+        __m128i c;
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(t, b), _mm_cmpeq_epi32(t, _mm_shuffle_epi32(t, 0)))) ==
+            0xffff) {
+            c = _mm_unpacklo_epi8(t, zero);  // eight equal texels: nothing to filter
+        } else {
+            const __m128i tl = _mm_unpacklo_epi8(t, zero), th = _mm_unpackhi_epi8(t, zero);
+            const __m128i vl = _mm_add_epi16(
+                tl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(b, zero), tl), wy), 7));
+            const __m128i vh = _mm_add_epi16(
+                th, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(b, zero), th), wy), 7));
+            const __m128i left = _mm_unpacklo_epi64(vl, vh), right = _mm_unpackhi_epi64(vl, vh);
+            const short wa = short((u >> 9) & 0x7f), wb = short(((u + du) >> 9) & 0x7f);
+            const __m128i wx = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
+            c = _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), 7));
+        }
+        put2<kAdd>(out + x, modulate<kMod>(c, f), false);
+    }
+    if (x < x1) blitTaps<kAdd, kMod>(s, out, x, x1, u, v, du, 0, f);
+}
+
+// blitTaps, taking the four-at-a-time path for what lies over the picture when the row's
+// samples fall on whole texel columns.
+template <bool kAdd, Mod kMod>
+void blitRow(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+             const Factors& f) {
+    const int ty = int32_t(v) >> 16, wy = int((v >> 9) & 0x7f);
+    const bool rows = ty >= 0 && (ty < s.h - 1 || (ty == s.h - 1 && wy == 0));
+    if (dv == 0 && du == 0x10000 && ((u >> 9) & 0x7f) == 0 && rows) {
+        const int tx = int32_t(u) >> 16;
+        const int a = std::clamp(x0 - tx, x0, x1), b = std::clamp(x0 + s.w - tx, a, x1);
+        if (a < b) {
+            const unsigned char* row = s.data + size_t(ty) * s.stride;
+            const auto* top = reinterpret_cast<const uint32_t*>(row) + (tx + a - x0);
+            const auto* bottom = wy ? reinterpret_cast<const uint32_t*>(row + s.stride) + (tx + a - x0) : top;
+            blitColumns<kAdd, kMod>(top, bottom, out + a, b - a, wy, f);
+            if (a > x0) blitTaps<kAdd, kMod>(s, out, x0, a, u, v, du, dv, f);
+            if (b < x1) blitTaps<kAdd, kMod>(s, out, b, x1, u + uint32_t(b - x0) * du, v, du, dv, f);
+            return;
+        }
+    }
+    if (dv == 0) return blitUpright<kAdd, kMod>(s, out, x0, x1, u, v, du, f);
+    blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, f);
+}
+
+using RowFunction = void (*)(const Source&, uint32_t*, int, int, uint32_t, uint32_t, uint32_t, uint32_t, const Factors&);
+
+template <bool kAdd>
+RowFunction rowFunction(bool tinted, bool faded) {
+    if (tinted) return blitRow<kAdd, Mod::tintAndFade>;
+    return faded ? blitRow<kAdd, Mod::fade> : blitRow<kAdd, Mod::none>;
+}
+
+RowFunction rowFunction(bool add, bool tinted, bool faded) {
+    return add ? rowFunction<true>(tinted, faded) : rowFunction<false>(tinted, faded);
 }
 
 // The X interval (pixel centres) where c + k * X lies strictly inside (lo, hi); false if none.
@@ -43,10 +282,22 @@ bool inside(double c, double k, double lo, double hi, double& from, double& to) 
     return from < to;
 }
 
+// How much of pixel [p, p + 1) lies inside [lo, hi], 0..255.
+int coverage(int p, double lo, double hi) {
+    const double c = std::clamp(std::min(double(p) + 1, hi) - std::max(double(p), lo), 0.0, 1.0);
+    return int(c * 255 + 0.5);
+}
+
+// `t` texels in 16.16 fixed point, rounded, wrapping like the stepping (|t| < 2^23 texels).
+inline uint32_t fixed(double t) {
+    constexpr double kOffset = 0x1p40;  // keeps the truncation a floor
+    return uint32_t(uint64_t(int64_t(t * 65536 + kOffset + 0.5)));
+}
+
 }  // namespace
 
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op, Color3B tint, const PixelBox* clip) {
+                cairo_operator_t op, Color3B tint, const PixelBox* clip, BlitEdge edge) {
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
     if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
         cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
@@ -54,100 +305,100 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
     const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
     const int dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
     // Fixed-point stepping below holds for pictures up to this size.
-    if (sw <= 0 || sh <= 0 || sw > 16384 || sh > 16384 || dw <= 0 || dh <= 0) return false;
+    if (sw <= 0 || sh <= 0 || sw > 16384 || sh > 16384 || dw <= 0 || dh <= 0 || dw > 16384 || dh > 16384) return false;
     const double det = double(m.a) * m.d - double(m.b) * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+    const bool upright = m.b == 0 && m.c == 0, cut = edge == BlitEdge::cut;
+    if (cut && !upright) return false;
     // Target pixel centre -> picture coordinates.
     const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     const double itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
 
-    // Rows the picture can touch.
-    double by0 = INFINITY, by1 = -INFINITY;
-    for (const double x : {-1.0, sw + 1.0})
-        for (const double y : {-1.0, sh + 1.0}) {
-            const double dy = m.b * x + m.d * y + m.ty;
-            by0 = std::min(by0, dy);
-            by1 = std::max(by1, dy);
+    // The box the picture can touch; cut, the picture's own outline in target pixels.
+    double bx0 = INFINITY, bx1 = -INFINITY, by0 = INFINITY, by1 = -INFINITY;
+    const double reach = cut ? 0 : 1;
+    for (const double x : {-reach, sw + reach})
+        for (const double y : {-reach, sh + reach}) {
+            const double dx = m.a * x + m.c * y + m.tx, dy = m.b * x + m.d * y + m.ty;
+            bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx);
+            by0 = std::min(by0, dy), by1 = std::max(by1, dy);
         }
+    if (!std::isfinite(bx0) || !std::isfinite(bx1) || !std::isfinite(by0) || !std::isfinite(by1)) return false;
     const PixelBox bounds = clip ? clip->intersect({0, 0, dw, dh}) : PixelBox{0, 0, dw, dh};
-    const int row0 = std::max(bounds.y0, int(std::floor(by0))), row1 = std::min(bounds.y1, int(std::ceil(by1)));
-    if (row0 >= row1) return true;
+    const int row0 = int(std::clamp(std::floor(by0), double(bounds.y0), double(bounds.y1)));
+    const int row1 = int(std::clamp(std::ceil(by1), double(bounds.y0), double(bounds.y1)));
+    const int col0 = int(std::clamp(std::floor(bx0), -1e8, 1e8)), col1 = int(std::clamp(std::ceil(bx1), -1e8, 1e8));
+    if (row0 >= row1 || std::max(col0, bounds.x0) >= std::min(col1, bounds.x1)) return true;
+    // A step of a texel's 16384th part or more does not fit the fixed point: too small to see.
+    if (std::fabs(ia) > 16384 || std::fabs(ib) > 16384) return true;
 
     cairo_surface_flush(src);
     cairo_surface_flush(dst);
-    const unsigned char* sdata = cairo_image_surface_get_data(src);
-    const int sstride = cairo_image_surface_get_stride(src);
+    const Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, cut};
     unsigned char* ddata = cairo_image_surface_get_data(dst);
     const int dstride = cairo_image_surface_get_stride(dst);
-    auto texel = [&](int x, int y) -> uint32_t {
-        if (unsigned(x) >= unsigned(sw) || unsigned(y) >= unsigned(sh)) return 0;
-        return reinterpret_cast<const uint32_t*>(sdata + size_t(y) * sstride)[x];
-    };
-    const int32_t du = int32_t(std::lround(ia * 65536)), dv = int32_t(std::lround(ib * 65536));
-    const bool add = op == CAIRO_OPERATOR_ADD;
-    const __m128i fade = _mm_set1_epi16(short(opacity));
-    // Channels in memory order B, G, R, A; premultiplied colour times a factor <= 1 stays premultiplied.
+    const uint32_t du = fixed(ia), dv = fixed(ib);
     const bool white = tint == Color3B{};
-    const __m128i colour = _mm_setr_epi16(tint.b, tint.g, tint.r, 255, tint.b, tint.g, tint.r, 255);
+    const RowFunction row = rowFunction(op == CAIRO_OPERATOR_ADD, !white, opacity != 255);
+    const RowFunction faded = rowFunction(op == CAIRO_OPERATOR_ADD, !white, true);
+    const Factors plain = factors(tint, opacity);
+
+    // Upright, every row covers the same columns; samples reach the picture while u is in
+    // (-0.5, sw + 0.5) and v in (-0.5, sh + 0.5).
+    double from = -1e9, to = 1e9;
+    const bool columns = !upright || cut || inside(itx, ia, -0.5, sw + 0.5, from, to);
+    if (!columns) return true;
+    const int ux0 = std::max(0, int(std::floor(from - 0.5))), ux1 = std::min(dw, int(std::ceil(to - 0.5)) + 1);
+    // Cut, the outline's end columns and the share of them it covers.
+    const int first = col0, last = col1 - 1;
+    const int cFirst = cut ? coverage(first, bx0, bx1) : 255, cLast = cut ? coverage(last, bx0, bx1) : 255;
 
     for (int y = row0; y < row1; ++y) {
         const double yc = y + 0.5;
-        // Samples reach the picture while u is in (-0.5, sw + 0.5) and v in (-0.5, sh + 0.5).
-        double from = -1e9, to = 1e9;
-        if (!inside(ic * yc + itx, ia, -0.5, sw + 0.5, from, to)) continue;
-        if (!inside(id * yc + ity, ib, -0.5, sh + 0.5, from, to)) continue;
-        int x0 = std::max(0, int(std::floor(from - 0.5)));
-        int x1 = std::min(dw, int(std::ceil(to - 0.5)) + 1);
+        int x0, x1;
+        const int cy = cut ? coverage(y, by0, by1) : 255;
+        if (cut) {
+            if (cy == 0) continue;
+            x0 = first, x1 = last + 1;
+        } else if (upright) {
+            const double vc = id * yc + ity;
+            if (!(vc > -0.5 && vc < sh + 0.5)) continue;
+            x0 = ux0, x1 = ux1;
+        } else {
+            from = -1e9, to = 1e9;
+            if (!inside(ic * yc + itx, ia, -0.5, sw + 0.5, from, to)) continue;
+            if (!inside(id * yc + ity, ib, -0.5, sh + 0.5, from, to)) continue;
+            x0 = std::max(0, int(std::floor(from - 0.5)));
+            x1 = std::min(dw, int(std::ceil(to - 0.5)) + 1);
+        }
         if (x0 >= x1) continue;
-        const double xc = x0 + 0.5;
         // 16.16 fixed point, shifted by half a texel so the integer part is the top-left sample.
-        int32_t u = int32_t(std::lround((ia * xc + ic * yc + itx) * 65536)) - 0x8000;
-        int32_t v = int32_t(std::lround((ib * xc + id * yc + ity) * 65536)) - 0x8000;
+        const double xc = x0 + 0.5;
+        uint32_t u = fixed(ia * xc + ic * yc + itx) - 0x8000;
+        uint32_t v = fixed(ib * xc + id * yc + ity) - 0x8000;
         // A clipped row steps from the same start, so its pixels are the unclipped ones.
         const int skip = std::max(0, bounds.x0 - x0);
-        u = int32_t(uint32_t(u) + uint32_t(skip) * uint32_t(du));
-        v = int32_t(uint32_t(v) + uint32_t(skip) * uint32_t(dv));
+        u += uint32_t(skip) * du;
+        v += uint32_t(skip) * dv;
         x0 += skip, x1 = std::min(x1, bounds.x1);
         if (x0 >= x1) continue;
         auto* out = reinterpret_cast<uint32_t*>(ddata + size_t(y) * dstride);
-        for (int x = x0; x < x1; ++x, u += du, v += dv) {
-            const int tx = u >> 16, ty = v >> 16;
-            const int wx = int((uint32_t(u) >> 9) & 0x7f), wy = int((uint32_t(v) >> 9) & 0x7f);
-            uint64_t top, bottom;
-            if (unsigned(tx) < unsigned(sw - 1) && unsigned(ty) < unsigned(sh - 1)) {
-                const unsigned char* r0 = sdata + size_t(ty) * sstride + size_t(tx) * 4;
-                std::memcpy(&top, r0, 8);
-                std::memcpy(&bottom, r0 + sstride, 8);
-            } else {
-                top = texel(tx, ty) | uint64_t(texel(tx + 1, ty)) << 32;
-                bottom = texel(tx, ty + 1) | uint64_t(texel(tx + 1, ty + 1)) << 32;
-            }
-            if ((top | bottom) == 0) continue;
-            uint32_t s;
-            __m128i c;
-            if (top == bottom && uint32_t(top) == uint32_t(top >> 32) && opacity == 255 && white) {
-                // Four equal texels, common in flat cartoon colours: nothing to blend.
-                s = uint32_t(top);
-                c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s)), _mm_setzero_si128());
-            } else {
-                c = sample(top, bottom, wx, wy);
-                if (!white) c = scale(c, colour);
-                if (opacity != 255) c = scale(c, fade);
-                s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
-                if (s == 0) continue;
-            }
-            const uint32_t sa = s >> 24;
-            if (add) {
-                const __m128i d = _mm_cvtsi32_si128(int(out[x]));
-                out[x] = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(d, _mm_cvtsi32_si128(int(s)))));
-            } else if (sa == 255) {
-                out[x] = s;
-            } else {
-                const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(out[x])), _mm_setzero_si128());
-                const __m128i sum = _mm_add_epi16(c, scale(d, _mm_set1_epi16(short(255 - sa))));
-                out[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-            }
+        if (!cut) {
+            row(source, out, x0, x1, u, v, du, dv, plain);
+            continue;
         }
+        // Cut: the end columns may be covered only in part, and so may the whole row.
+        const auto at = [&](int x) { return u + uint32_t(x - x0) * du; };
+        const auto end = [&](int x, int cx) {
+            const int f = (opacity * cy * cx + 32512) / 65025;
+            if (x >= x0 && x < x1 && f > 0) faded(source, out, x, x + 1, at(x), v, du, dv, factors(tint, f));
+        };
+        end(first, cFirst);
+        if (last > first) end(last, cLast);
+        const int mid0 = std::max(x0, first + 1), mid1 = std::min(x1, last);
+        if (mid0 >= mid1) continue;
+        if (cy == 255) row(source, out, mid0, mid1, at(mid0), v, du, dv, plain);
+        else faded(source, out, mid0, mid1, at(mid0), v, du, dv, factors(tint, (opacity * cy + 127) / 255));
     }
     cairo_surface_mark_dirty(dst);
     return true;

@@ -11,13 +11,25 @@
 
 namespace engine {
 
+/// What lies outside the picture's edge.
+enum class BlitEdge {
+    /// Transparent: the edge fades over the last half texel, as cairo's bilinear paint with no
+    /// extend draws it. Any map.
+    clear,
+    /// The picture cut exactly to its outline: samples repeat the edge texels, and pixels the
+    /// outline only partly covers take that part, as cairo fills a rectangle with a padded
+    /// source. Upright maps only (scaled, mirrored, moved, not turned).
+    cut,
+};
+
 /// Draws all of `src` (premultiplied ARGB32) onto `dst` (ARGB32) through `m` (source pixels ->
-/// target pixels), sampling bilinearly with transparent outside the picture, as cairo's
-/// bilinear filter with no extend does; `opacity` scales it and `tint` multiplies its colour
+/// target pixels), sampling bilinearly; `opacity` scales it and `tint` multiplies its colour
 /// (alpha kept), as drawing a copy tinted that way would. Only over and add: false (and
 /// nothing drawn) for any other operator or format. With `clip`, only the target pixels inside
-/// it are written, each exactly as an unclipped blit writes it.
+/// it are written, each exactly as an unclipped blit writes it. `edge` as above; false for
+/// a cut through a turned map.
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr);
+                cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr,
+                BlitEdge edge = BlitEdge::clear);
 
 }  // namespace engine

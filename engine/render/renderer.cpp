@@ -37,11 +37,12 @@ void eachClip(cairo_t* cr, const std::vector<PixelBox>* clips, Draw&& draw) {
 
 // blitAffine, onto only the boxes of `clips` when there are any.
 bool blitClipped(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                 cairo_operator_t op, Color3B tint, const std::vector<PixelBox>* clips) {
-    if (!clips) return blitAffine(dst, src, m, opacity, op, tint);
+                 cairo_operator_t op, Color3B tint, const std::vector<PixelBox>* clips,
+                 BlitEdge edge = BlitEdge::clear) {
+    if (!clips) return blitAffine(dst, src, m, opacity, op, tint, nullptr, edge);
     // Whether it can blit at all does not depend on the box: the first answer holds for all.
     for (const PixelBox& c : *clips)
-        if (!blitAffine(dst, src, m, opacity, op, tint, &c)) return false;
+        if (!blitAffine(dst, src, m, opacity, op, tint, &c, edge)) return false;
     return true;
 }
 
@@ -55,21 +56,6 @@ void installLayerColorDrawing() {
         return true;
     }();
     (void)installed;
-}
-
-// Whether every pixel on the border of `s` is fully transparent.
-bool clearEdge(cairo_surface_t* s) {
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    if (!data || w <= 0 || h <= 0) return false;
-    auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x]; };
-    for (int x = 0; x < w; ++x)
-        if (pixel(x, 0) || pixel(x, h - 1)) return false;
-    for (int y = 0; y < h; ++y)
-        if (pixel(0, y) || pixel(w - 1, y)) return false;
-    return true;
 }
 
 }  // namespace
@@ -305,26 +291,26 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
     const bool inside = integral(src.getMinX()) && integral(src.getMinY()) && integral(src.size.width) &&
                         integral(src.size.height) && x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= tex.width() &&
                         y + h <= tex.height();
-    std::string key;
-    for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
-    appendKey(key, q);
     if (whole && !(q == Color3B{})) {
         // A tinted picture is blitted with the tint applied per pixel: particles change colour
         // every frame, and a tinted copy of the whole picture for each cost far more than the
-        // few pixels drawn. Unturned, the blit matches cairo's cut drawing only when the
-        // picture's edge is clear.
+        // few pixels drawn. Upright, it is cut to its outline as cairo's drawing of a copy is;
+        // with a clear edge, the cheaper unclipped blit draws the same.
         const float th = float(tex.height());
         const AffineTransform m = worldToDevice().after(nodeToWorld).after({1, 0, 0, -1, 0, th});
-        const bool turned = !near(m.b, 0) || !near(m.c, 0);
-        const bool aligned = !turned && near(m.a, 1) && near(m.d, 1) && integral(m.tx) && integral(m.ty);
-        if ((turned || (!aligned && clearEdge(tex.surface()))) && std::isfinite(m.tx) && std::isfinite(m.ty) &&
-            blitClipped(target(), tex.surface(), m, opacity, toCairoOperator(blend), q, clip()))
+        const bool cut = m.b == 0 && m.c == 0 && !tex.clearEdge();
+        if (std::isfinite(m.tx) && std::isfinite(m.ty) &&
+            blitClipped(target(), tex.surface(), m, opacity, toCairoOperator(blend), q, clip(),
+                        cut ? BlitEdge::cut : BlitEdge::clear))
             return;
     }
+    std::string key;
+    for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
+    appendKey(key, q);
     if (!inside || whole) {
         // The whole picture, or a rectangle reaching past it (drawn clipped from the whole).
         appendKey(key, src);
-        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id());
+        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id(), q == Color3B{} && tex.opaque());
         return;
     }
     // A piece of an atlas is painted from a surface of its own: cairo's clipped sub-rectangle
@@ -362,13 +348,22 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
                   const AffineTransform& m, uint8_t opacity, cairo_operator_t op,
                   const std::vector<PixelBox>* clip = nullptr) {
     const bool turned = !near(m.b, 0) || !near(m.c, 0);
-    if (turned && whole && blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip)) return;
+    const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
+                         integral(m.ty);
+    // Whole pictures turned are resampled by our own blit, which costs less than pixman's general
+    // path. Upright it is cut to the outline as below, and cheaper where pixman's bilinear
+    // scaling is not: on small pictures, and where only the height is scaled (columns fall on
+    // whole texels, as on the tall frame's squeezed backgrounds).
+    const bool upright = m.b == 0 && m.c == 0;
+    const float area = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0);
+    const bool cheaper = turned || (upright && ((m.a == 1 && integral(m.tx)) || area <= 4096));
+    if (whole && !aligned && cheaper &&
+        blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut))
+        return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(surface);
-    const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
-                         integral(m.ty);
     cairo_pattern_set_filter(pat, aligned ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_set_operator(cr, op);
     if (turned && whole) {
@@ -436,7 +431,8 @@ constexpr float kPlaceSteps = 128;
 }  // namespace
 
 void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
-                            uint8_t opacity, BlendFunc blend, const std::string& sourceKey, uint64_t owner) {
+                            uint8_t opacity, BlendFunc blend, const std::string& sourceKey, uint64_t owner,
+                            bool solid) {
     if (!surface || surface == target() || opacity == 0) return;
     const float tw = float(cairo_image_surface_get_width(surface));
     const float th = float(cairo_image_surface_get_height(surface));
@@ -455,7 +451,9 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
                          integral(m.ty);
     const cairo_operator_t op = toCairoOperator(blend);
     if (aligned || sourceKey.empty()) {
-        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
+        // An opaque picture laid on whole pixels at full strength is simply copied.
+        const bool copies = aligned && solid && op == CAIRO_OPERATOR_OVER && opacity == 255;
+        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip());
         return;
     }
 
@@ -478,8 +476,8 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     for (const int v : {ix0, iy0, ix1, iy1}) appendKey(key, v);
 
     SurfaceCache& cache = transformedCache();
-    bool solid = false;
-    cairo_surface_t* copy = cache.find(key, &solid);
+    bool solidCopy = false;
+    cairo_surface_t* copy = cache.find(key, &solidCopy);
     if (!copy) {
         if (seenOnce_.insert(key).second) {
             // Drawn once so far: it may be moving, so not worth a copy yet.
@@ -499,11 +497,11 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
                      CAIRO_OPERATOR_OVER);
         cairo_destroy(cr);
         cairo_surface_flush(copy);
-        solid = opaque(copy);
-        cache.put(key, owner, copy, solid);
+        solidCopy = opaque(copy);
+        cache.put(key, owner, copy, solidCopy);
     }
     // An opaque copy drawn over at full strength simply replaces what is under it.
-    const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solid;
+    const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solidCopy;
     blitCopy(cr(), copy, ix0, iy0, {float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)},
              replaces ? CAIRO_OPERATOR_SOURCE : op, opacity);
 }

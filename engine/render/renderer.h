@@ -123,9 +123,10 @@ private:
     cairo_t* cr() const { return targets_.back().cr; }
 
     /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
-    /// copy already turned and scaled into target pixels can be kept for it; "" keeps none.
+    /// copy already turned and scaled into target pixels can be kept for it; "" keeps none. `solid`
+    /// tells that every pixel of `surface` is opaque.
     void drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
-                      BlendFunc blend, const std::string& sourceKey, uint64_t owner);
+                      BlendFunc blend, const std::string& sourceKey, uint64_t owner, bool solid = false);
     struct Target {
         cairo_surface_t* surface;
         cairo_t* cr;

@@ -205,6 +205,41 @@ std::vector<uint32_t> Texture::argb32Pixels() const {
 
 cairo_surface_t* Texture::tinted(Color3B tint) const { return piece(0, 0, width_, height_, tint); }
 
+namespace {
+
+// Row y of an image surface's pixels.
+const uint32_t* pixelRow(cairo_surface_t* s, int y) {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s));
+}
+
+}  // namespace
+
+bool Texture::clearEdge() const {
+    if (clearEdge_.version != version_) {
+        cairo_surface_t* s = surface();
+        cairo_surface_flush(s);
+        bool clear = cairo_image_surface_get_data(s) && width_ > 0 && height_ > 0;
+        for (int x = 0; clear && x < width_; ++x) clear = !pixelRow(s, 0)[x] && !pixelRow(s, height_ - 1)[x];
+        for (int y = 0; clear && y < height_; ++y) clear = !pixelRow(s, y)[0] && !pixelRow(s, y)[width_ - 1];
+        clearEdge_ = {version_, clear};
+    }
+    return clearEdge_.value;
+}
+
+bool Texture::opaque() const {
+    if (opaque_.version != version_) {
+        cairo_surface_t* s = surface();
+        cairo_surface_flush(s);
+        bool solid = cairo_image_surface_get_data(s) && width_ > 0 && height_ > 0;
+        for (int y = 0; solid && y < height_; ++y) {
+            const uint32_t* row = pixelRow(s, y);
+            for (int x = 0; solid && x < width_; ++x) solid = (row[x] >> 24) == 255;
+        }
+        opaque_ = {version_, solid};
+    }
+    return opaque_.value;
+}
+
 cairo_surface_t* Texture::piece(int x, int y, int w, int h, Color3B tint) const {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return nullptr;
     tint = quantisedTint(tint);

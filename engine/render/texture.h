@@ -89,6 +89,10 @@ public:
     /// The pixels (x, y, w, h) from the top-left, tinted as above, as a surface of their own;
     /// the plain surface for the whole picture in white. Null for a rectangle outside the picture.
     cairo_surface_t* piece(int x, int y, int w, int h, Color3B tint) const;
+    /// Whether every pixel on the picture's border is fully transparent (looked at once a version).
+    bool clearEdge() const;
+    /// Whether every pixel is fully opaque (looked at once a version, up to the first that is not).
+    bool opaque() const;
 
 private:
     void finishDecoding() const;
@@ -96,6 +100,12 @@ private:
     mutable std::shared_ptr<PngDecodeJob> job_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
+    // What clearEdge() and opaque() found, and for which version.
+    struct Finding {
+        uint64_t version = UINT64_MAX;
+        bool value = false;
+    };
+    mutable Finding clearEdge_, opaque_;
     uint64_t id_;
 };
 

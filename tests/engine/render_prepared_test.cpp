@@ -196,3 +196,127 @@ TEST(AffineBlit, TintedDrawingMatchesDrawingTheTintedCopy) {
         }
     }
 }
+
+TEST(AffineBlit, UprightPicturesCutToTheirOutlineMatchCairosPaddedFill) {
+    // cairo's drawing of an upright picture: a padded bilinear source filled through the
+    // picture's rectangle, the rectangle's partly covered pixels taking their share.
+    struct Case {
+        const char* what;
+        AffineTransform m;  // picture pixels -> target pixels
+        uint8_t opacity;
+        cairo_operator_t op;
+        Color3B tint;
+    };
+    const Case cases[] = {
+        {"squeezed in height only, on whole columns", {1, 0, 0, 1.3f, 5, 3.4f}, 255, CAIRO_OPERATOR_OVER, {}},
+        {"squeezed in height, faded", {1, 0, 0, 0.7f, 12, 20.25f}, 150, CAIRO_OPERATOR_OVER, {}},
+        {"moved between pixels", {1, 0, 0, 1, 10.3f, 7.6f}, 255, CAIRO_OPERATOR_OVER, {}},
+        {"scaled both ways", {1.7f, 0, 0, 0.8f, 3.3f, 4.6f}, 255, CAIRO_OPERATOR_OVER, {}},
+        {"shrunk, added, tinted", {0.6f, 0, 0, 0.6f, 20.5f, 8.25f}, 200, CAIRO_OPERATOR_ADD, {200, 96, 40}},
+        {"mirrored", {-1.2f, 0, 0, 1.1f, 40.4f, 2.2f}, 255, CAIRO_OPERATOR_OVER, {}},
+        {"half outside the target", {1.5f, 0, 0, 1.5f, -10.5f, 30}, 255, CAIRO_OPERATOR_OVER, {}},
+        {"grown past the target", {3.1f, 0, 0, 3.1f, -20.2f, -9.7f}, 180, CAIRO_OPERATOR_OVER, {}},
+    };
+    auto tex = gradient(24, 16);
+    for (const Case& c : cases) {
+        Renderer want(48, 48), got(48, 48);
+        want.clear({20, 60, 200, 180});
+        got.clear({20, 60, 200, 180});
+        cairo_t* cr = want.context();
+        cairo_save(cr);
+        const cairo_matrix_t cm{c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty};
+        cairo_set_matrix(cr, &cm);
+        cairo_set_source_surface(cr, tex->tinted(c.tint), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, c.op);
+        cairo_rectangle(cr, 0, 0, 24, 16);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, c.opacity / 255.0);
+        cairo_restore(cr);
+        ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op, c.tint, nullptr, BlitEdge::cut))
+            << c.what;
+        EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what;
+        // Clipped, the pixels inside the clip are exactly those of the whole blit.
+        Renderer clipped(48, 48);
+        clipped.clear({20, 60, 200, 180});
+        const PixelBox box{7, 5, 29, 40};
+        ASSERT_TRUE(blitAffine(clipped.target(), tex->surface(), c.m, c.opacity, c.op, c.tint, &box, BlitEdge::cut));
+        const Image whole = got.readPixels(), part = clipped.readPixels();
+        int outside = 0, differ = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool in = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+                const Color4B p = part.at(x, y), q = in ? whole.at(x, y) : Color4B{20, 60, 200, 180};
+                if (!(p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a)) ++(in ? differ : outside);
+            }
+        EXPECT_EQ(differ, 0) << c.what;
+        EXPECT_EQ(outside, 0) << c.what;
+    }
+    Renderer r(8, 8);
+    EXPECT_FALSE(blitAffine(r.target(), tex->surface(), AffineTransform::rotation(10), 255, CAIRO_OPERATOR_OVER, {},
+                            nullptr, BlitEdge::cut));
+}
+
+TEST(Renderer, BigPicturesSqueezedOrFadedDrawAsCairoDoes) {
+    // The renderer's own paths for whole pictures (the blit, an opaque picture copied) against
+    // cairo's drawing of the same, on a frame the size of a phone screen's strip.
+    // Smooth colours, half of them see-through, and an opaque copy.
+    std::vector<uint8_t> px(96 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            uint8_t* p = &px[(size_t(y) * 96 + x) * 4];
+            p[0] = uint8_t(x * 255 / 96), p[1] = uint8_t(y * 255 / 64), p[2] = uint8_t((x + y) * 255 / 160);
+            p[3] = x < 48 ? 255 : 160;
+        }
+    auto soft = Texture::fromRGBA(96, 64, px);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    auto solid = Texture::fromRGBA(96, 64, px);
+    EXPECT_TRUE(solid->opaque());
+    EXPECT_FALSE(soft->opaque());
+    struct Case {
+        const char* what;
+        const TexturePtr* tex;
+        AffineTransform m;  // node -> world
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"squeezed in height", &solid, {1, 0, 0, 1.04f, 0, -1.3f}, 255},
+        {"squeezed and faded", &soft, {1, 0, 0, 1.3f, 0, -9.6f}, 170},
+        {"laid on whole pixels, opaque", &solid, {1, 0, 0, 1, 0, 0}, 255},
+        {"small and scaled", &soft, {0.5f, 0, 0, 0.6f, 20.3f, 10.7f}, 255},
+    };
+    for (const Case& c : cases) {
+        Renderer direct(96, 64), drawn(96, 64);
+        direct.clear(kBlue);
+        drawn.clear(kBlue);
+        cairo_t* cr = direct.context();
+        cairo_save(cr);
+        const AffineTransform m = direct.worldToDevice().after(c.m).after({1, 0, 0, -1, 0, 64});
+        const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+        cairo_set_matrix(cr, &cm);
+        cairo_set_source_surface(cr, (*c.tex)->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, 96, 64);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, c.opacity / 255.0);
+        cairo_restore(cr);
+        drawn.drawTexture(**c.tex, Rect(0, 0, 96, 64), c.m, c.opacity);
+        EXPECT_LE(maxDifference(drawn.readPixels(), direct.readPixels()), 3) << c.what;
+    }
+}
+
+TEST(Texture, EdgeAndOpacityFindingsFollowThePicturesVersion) {
+    auto tex = framedGradient(8, 6);
+    EXPECT_TRUE(tex->clearEdge());
+    EXPECT_FALSE(tex->opaque());
+    // Painted over: the next look sees the new pixels.
+    cairo_t* cr = cairo_create(tex->surface());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    tex->markModified();
+    EXPECT_FALSE(tex->clearEdge());
+    EXPECT_TRUE(tex->opaque());
+}
