@@ -3,6 +3,9 @@
 //   BM_WalkthroughFrames      every frame drawn, with its cost per scene (median, p95 and max of
 //                             scene building + update + draw, from --frame-times), the worst
 //                             frame, frames over 16.7 ms, peak memory, and how the shots compare;
+//   BM_SceneBuildFrames       the frames that build a scene and the two after them (the first use
+//                             of what was built): per scene the worst, median of 5 runs
+//                             (CAKEPARTY_BENCH_RUNS), and how many are over 16.7 ms;
 //   BM_LongRunMemory          peak memory of a run left going for the given game seconds.
 // Set CAKEPARTY_BASELINE_EXE (and CAKEPARTY_BASELINE_SCRIPT, its own walkthrough) to an older
 // build to get its figures side by side in the same run, and its shots compared with ours. Both
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -140,6 +144,47 @@ void BM_WalkthroughFrames(benchmark::State& state, Build b) {
     }
 }
 
+// The frames that build a scene, and the first use of what it built: for each scene, the
+// median over the runs of its worst building frame (building + update + draw), and how many
+// frames over 16.7 ms each run has among the frames that build and the two after them.
+void BM_SceneBuildFrames(benchmark::State& state, Build b) {
+    const fs::path times = scratch(b) / "build-frames.jsonl";
+    std::map<std::string, std::vector<double>> worstByScene;
+    std::vector<double> overPerRun;
+    for (auto _ : state) {
+        fs::create_directories(scratch(b));
+        if (!run(b, "--script '" + b.script + "' --draw-every-frame --frame-times '" + times.string() + "'"))
+            state.SkipWithError("the walkthrough failed");
+        std::map<std::string, double> worst;
+        size_t over = 0;
+        int after = 0;  // frames left to count after a building one
+        std::ifstream in(times);
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_object()) continue;
+            const double build = j.value("build", 0.0);
+            const double total = build + j.value("update", 0.0) + j.value("draw", 0.0);
+            if (build > 0.05) {
+                double& w = worst[j.value("name", std::string())];
+                w = std::max(w, total);
+                after = 3;
+            }
+            if (after > 0) {
+                over += total > 1000.0 / 60;
+                --after;
+            }
+        }
+        for (const auto& [name, ms] : worst) worstByScene[name].push_back(ms);
+        overPerRun.push_back(double(over));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (const auto& [name, v] : worstByScene) state.counters[name + "_build_frame_ms"] = median(v);
+    state.counters["build_frames_over_16_7ms"] = median(overPerRun);
+}
+
 void BM_LongRunMemory(benchmark::State& state, Build b) {
     double peak = 0;
     for (auto _ : state)
@@ -155,6 +200,10 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("BM_WalkthroughFrames" + tag).c_str(), BM_WalkthroughFrames, b)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+        const char* runs = std::getenv("CAKEPARTY_BENCH_RUNS");
+        benchmark::RegisterBenchmark(("BM_SceneBuildFrames" + tag).c_str(), BM_SceneBuildFrames, b)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(runs && std::atoi(runs) > 0 ? std::atoi(runs) : 5);
         benchmark::RegisterBenchmark(("BM_Walkthrough" + tag).c_str(), BM_Walkthrough, b)
             ->Arg(0)
             ->Arg(1)

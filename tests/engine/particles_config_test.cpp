@@ -6,7 +6,11 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/fx/particles/particle_config.h"
 #include "engine/io/base64.h"
@@ -230,6 +234,24 @@ TEST(ParticlesConfig, CorruptEmbeddedPictureGivesNoTexture) {
         EXPECT_FALSE(c->embeddedTexture) << data;
         EXPECT_EQ(c->maxParticles, 10) << "the rest of the file still counts";
     }
+}
+
+TEST(ParticlesConfig, AFileIsReadAgainOnlyWhenItsTextChanges) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("cakeparty_particles_" + std::to_string(::getpid()) + ".plist")).string();
+    auto write = [&](int maxParticles) {
+        std::ofstream(path) << plistXml("<key>maxParticles</key><integer>" + std::to_string(maxParticles) +
+                                        "</integer><key>particleLifespan</key><real>1</real>");
+    };
+    write(10);
+    EXPECT_EQ(loadParticleConfig(path)->maxParticles, 10);
+    EXPECT_EQ(loadParticleConfig(path)->maxParticles, 10);
+    write(20);
+    EXPECT_EQ(loadParticleConfig(path)->maxParticles, 20);
+    std::ofstream(path) << "<plist>cut sh";
+    EXPECT_FALSE(loadParticleConfig(path)) << "an older reading was kept";
+    std::filesystem::remove(path);
+    EXPECT_FALSE(loadParticleConfig(path));
 }
 
 TEST(ParticlesConfig, PlistsWithoutParticleKeysAreRejected) {

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/io/base64.h"
 #include "engine/io/diagnostics.h"
+#include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
 
 namespace engine {
@@ -143,12 +145,30 @@ std::optional<ParticleConfig> particleConfigFromPlist(const PlistValue& root, co
 }
 
 std::optional<ParticleConfig> loadParticleConfig(const std::string& path) {
-    std::optional<PlistValue> root = readPlistFile(path);
+    // Effects are made again and again from the same few files: each is parsed (and its
+    // embedded picture decoded) once, and again only when its text changes.
+    struct Read {
+        std::string text;
+        std::optional<ParticleConfig> config;
+    };
+    static auto* read = new std::unordered_map<std::string, Read>;  // never destroyed
+    const std::string full = FileUtils::getInstance().locate(path);
+    const auto bytes = full.empty() ? std::nullopt : FileUtils::readFileAt(full);
+    if (!bytes) {
+        diag::report(path, "cannot read the file");
+        diag::report(path, "particle file missing or not a plist");
+        return std::nullopt;
+    }
+    std::string text(bytes->begin(), bytes->end());
+    if (const auto it = read->find(full); it != read->end() && it->second.text == text) return it->second.config;
+    std::optional<PlistValue> root = parsePlist(text, path);
     if (!root) {
         diag::report(path, "particle file missing or not a plist");
         return std::nullopt;
     }
-    return particleConfigFromPlist(*root, path);
+    std::optional<ParticleConfig> config = particleConfigFromPlist(*root, path);
+    if (config) (*read)[full] = {std::move(text), config};
+    return config;
 }
 
 }  // namespace engine
