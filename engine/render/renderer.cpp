@@ -147,10 +147,14 @@ bool Renderer::noting() {
 
 void Renderer::note(DrawCommand c, Rect r) {
     if (c.opacity == 0) return;
-    const Rect b = worldToDevice().after(c.nodeToWorld).apply(r);
-    // Bilinear sampling and antialiased edges reach a little past the exact outline.
-    auto pixel = [](float v, bool up) {
-        const double p = up ? std::ceil(double(v)) + 2 : std::floor(double(v)) - 2;
+    const AffineTransform m = worldToDevice().after(c.nodeToWorld);
+    const Rect b = m.apply(r);
+    // Antialiased edges reach a pixel past the exact outline, bilinear sampling half a picture
+    // pixel: more than one target pixel when the picture is scaled up.
+    const double reach = std::ceil(1 + 0.5 * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)));
+    if (!std::isfinite(reach)) return;
+    auto pixel = [reach](float v, bool up) {
+        const double p = up ? std::ceil(double(v)) + reach : std::floor(double(v)) - reach;
         return int(std::clamp(p, -1e9, 1e9));
     };
     if (!std::isfinite(b.getMinX()) || !std::isfinite(b.getMinY()) || !std::isfinite(b.getMaxX()) ||

@@ -78,6 +78,7 @@ int64_t damagedArea(const Renderer& r) {
 
 TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixels) {
     const TexturePtr back = ramp(kSide, kSide, 40), pic = ramp(12, 10, 200), other = ramp(14, 14, 90);
+    const TexturePtr solid = Texture::solid(12, 10, {250, 250, 60, 255});  // its edge spreads when scaled up
     auto canvas = RenderTexture::create(30, 30);
     canvas->clear(0.2f, 0.6f, 0.9f, 1);
     const auto behind = [&](Renderer& r) {
@@ -100,6 +101,8 @@ TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixel
          [&](Renderer& r, const AffineTransform& m) { r.drawTexture(*pic, Rect(0, 0, 12, 10), m, 220); }},
         {"a turned picture, blitted", AffineTransform::rotation(33), {12, 10},
          [&](Renderer& r, const AffineTransform& m) { r.drawTexture(*pic, Rect(0, 0, 12, 10), m); }},
+        {"a turned picture scaled up", AffineTransform::rotation(20).after(AffineTransform::scaling(3.3f, 3.3f)),
+         {12, 10}, [&](Renderer& r, const AffineTransform& m) { r.drawTexture(*solid, Rect(0, 0, 12, 10), m); }},
         {"a tinted turned particle", AffineTransform::rotation(-50).after(AffineTransform::scaling(0.8f, 0.8f)),
          {12, 10},
          [&](Renderer& r, const AffineTransform& m) {
