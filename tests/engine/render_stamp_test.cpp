@@ -31,14 +31,20 @@ TexturePtr softDot(int side) {
     return Texture::fromRGBA(side, side, px);
 }
 
-/// A red canvas with the dot drawn once at (x, y), turned and scaled like the frosting brush.
-Image erasedAt(const TexturePtr& dot, bool stamp, float x, float y, float degrees) {
-    auto canvas = RenderTexture::create(120, 100);
-    canvas->beginWithClear(1, 0, 0, 1);
+/// The dot as an eraser scaled like the frosting brush.
+SpritePtr eraser(const TexturePtr& dot, bool stamp) {
     auto brush = Sprite::createWithTexture(dot);
     brush->setBlendFunc(BlendFunc::erase());
     brush->setStamp(stamp);
     brush->setScale(3.5f, 3);
+    return brush;
+}
+
+/// A red canvas with the dot drawn once at (x, y), turned and scaled like the frosting brush.
+Image erasedAt(const TexturePtr& dot, bool stamp, float x, float y, float degrees) {
+    auto canvas = RenderTexture::create(120, 100);
+    canvas->beginWithClear(1, 0, 0, 1);
+    auto brush = eraser(dot, stamp);
     brush->setRotation(degrees);
     brush->setPosition(x, y);
     canvas->drawNode(*brush);
@@ -103,10 +109,7 @@ TEST(Stamp, CopiesPreparedAheadDrawTheSameStrokeWhetherTheWorkerMadeThemOrNot) {
         const TexturePtr dot = softDot(16);
         auto canvas = RenderTexture::create(160, 120);
         canvas->beginWithClear(1, 0, 0, 1);
-        auto brush = Sprite::createWithTexture(dot);
-        brush->setBlendFunc(BlendFunc::erase());
-        brush->setStamp(true);
-        brush->setScale(3.5f, 3);
+        auto brush = eraser(dot, true);
         brush->setPosition(100000, 100000);  // parked, as the game keeps it between strokes
         if (prepare)
             for (int deg = 0; deg < 360; deg += 7) {
