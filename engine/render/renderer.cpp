@@ -347,6 +347,10 @@ void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTrans
 
 namespace {
 
+// Whether `m` (picture pixels -> target pixels) scales only the height and puts the picture's
+// columns on whole target columns: our blit's cheapest resampling.
+bool onWholeColumns(const AffineTransform& m) { return m.b == 0 && m.c == 0 && m.a == 1 && integral(m.tx); }
+
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
                   const AffineTransform& m, uint8_t opacity, cairo_operator_t op,
@@ -360,7 +364,7 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     // whole texels, as on the tall frame's squeezed backgrounds).
     const bool upright = m.b == 0 && m.c == 0;
     const float area = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0);
-    const bool cheaper = turned || (upright && ((m.a == 1 && integral(m.tx)) || area <= 4096));
+    const bool cheaper = turned || (upright && (onWholeColumns(m) || area <= 4096));
     if (whole && !aligned && cheaper &&
         blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut))
         return;
@@ -454,7 +458,10 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
                          integral(m.ty);
     const cairo_operator_t op = toCairoOperator(blend);
-    if (aligned || sourceKey.empty()) {
+    // A big picture squeezed in height only is blitted at little more than the cost of blitting
+    // a copy; keeping frame-sized copies of those would crowd out the rest.
+    const bool big = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0) >= float(pixelWidth()) * pixelHeight() / 4;
+    if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m))) {
         // An opaque picture laid on whole pixels at full strength is simply copied.
         const bool copies = aligned && solid && op == CAIRO_OPERATOR_OVER && opacity == 255;
         paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip());

@@ -50,7 +50,7 @@ SurfaceCache& pieceCache() {
 }
 
 SurfaceCache& transformedCache() {
-    static SurfaceCache* cache = new SurfaceCache(1024, size_t(32) << 20);
+    static SurfaceCache* cache = new SurfaceCache(1024, size_t(16) << 20);
     return *cache;
 }
 

@@ -58,7 +58,7 @@ void appendKey(std::string& key, const T& v) {
 
 /// The store of cut and tinted pieces of pictures (64 copies, 16 MB).
 SurfaceCache& pieceCache();
-/// The store of pictures prepared in frame pixels (1024 copies, 32 MB): a party frame draws
+/// The store of pictures prepared in frame pixels (1024 copies, 16 MB): a party frame draws
 /// some hundred small ones, and a count below that pushes out the big backgrounds every frame.
 SurfaceCache& transformedCache();
 /// The store of stamps' turned copies, by turn and half-pixel place (4096 copies, 32 MB).

@@ -289,7 +289,6 @@ TEST(Renderer, BigPicturesSqueezedOrFadedDrawAsCairoDoes) {
     for (const Case& c : cases) {
         Renderer direct(96, 64), drawn(96, 64);
         direct.clear(kBlue);
-        drawn.clear(kBlue);
         cairo_t* cr = direct.context();
         cairo_save(cr);
         const AffineTransform m = direct.worldToDevice().after(c.m).after({1, 0, 0, -1, 0, 64});
@@ -302,8 +301,12 @@ TEST(Renderer, BigPicturesSqueezedOrFadedDrawAsCairoDoes) {
         cairo_clip(cr);
         cairo_paint_with_alpha(cr, c.opacity / 255.0);
         cairo_restore(cr);
-        drawn.drawTexture(**c.tex, Rect(0, 0, 96, 64), c.m, c.opacity);
-        EXPECT_LE(maxDifference(drawn.readPixels(), direct.readPixels()), 3) << c.what;
+        // Drawn directly, into a copy kept, then from the copy.
+        for (int round = 0; round < 3; ++round) {
+            drawn.clear(kBlue);
+            drawn.drawTexture(**c.tex, Rect(0, 0, 96, 64), c.m, c.opacity);
+            EXPECT_LE(maxDifference(drawn.readPixels(), direct.readPixels()), 3) << c.what << ", round " << round;
+        }
     }
 }
 
