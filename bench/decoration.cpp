@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/audio/recording_audio.h"
+#include "engine/core/background.h"
 #include "engine/core/director.h"
 #include "engine/io/file_utils.h"
 #include "engine/render/renderer.h"
@@ -46,13 +47,25 @@ Cake_Topping_View* icedCake() {
     return v;
 }
 
+// Each capture counts until its file is written on the background worker (whose CPU time the
+// benchmark counts too). The first one, untimed, waits for the pictures still decoding, as the
+// game never does.
+template <class Capture>
+void captureUntilWritten(benchmark::State& state, Capture capture) {
+    capture();
+    deliverFinishedWork();
+    for (auto _ : state) {
+        capture();
+        deliverFinishedWork();
+    }
+}
+
 void BM_IcingCapture(benchmark::State& state) {
     auto* v = icedCake();
-    v->Capture_Cake_Photo();  // waits for the pictures still decoding, as the game never does
-    for (auto _ : state) v->Capture_Cake_Photo();
-    state.SetLabel("goal <= 15 ms, PNG written");
+    captureUntilWritten(state, [v] { v->Capture_Cake_Photo(); });
+    state.SetLabel("goal <= 15 ms, drawn, encoded and written");
 }
-BENCHMARK(BM_IcingCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcingCapture)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_PipingMove(benchmark::State& state) {
     auto* v = icedCake();
@@ -97,10 +110,9 @@ BENCHMARK(BM_ToppingsFrame1000)->Unit(benchmark::kMillisecond);
 
 void BM_ToppingsCapture1000(benchmark::State& state) {
     auto* v = thousandToppings();
-    v->Capture_Cake_Photo();  // waits for the pictures still decoding, as the game never does
-    for (auto _ : state) v->Capture_Cake_Photo();
-    state.SetLabel("goal <= 30 ms, PNG written");
+    captureUntilWritten(state, [v] { v->Capture_Cake_Photo(); });
+    state.SetLabel("goal <= 30 ms, drawn, encoded and written");
 }
-BENCHMARK(BM_ToppingsCapture1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToppingsCapture1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/recording_audio.h"
+#include "engine/core/background.h"
 #include "engine/core/director.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/io/file_utils.h"
@@ -131,9 +132,15 @@ void BM_Photo(benchmark::State& state) {
     // The first capture waits for the scene's pictures still decoding on the worker; in the
     // game the photo comes long after they are ready.
     p->Take_Photo();
-    for (auto _ : state) p->Take_Photo();
-    state.SetLabel("goal <= 20 ms, PNG written");
+    deliverFinishedWork();
+    // The encoding and the write happen on the background worker: each photo counts until its
+    // file is written, and the CPU time is the whole process's, the worker's part included.
+    for (auto _ : state) {
+        p->Take_Photo();
+        deliverFinishedWork();
+    }
+    state.SetLabel("goal <= 20 ms, drawn, encoded and written");
 }
-BENCHMARK(BM_Photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Photo)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
