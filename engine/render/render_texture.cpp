@@ -2,7 +2,6 @@
 #include "engine/render/save_observer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/background.h"
 #include "engine/io/atomic_file.h"
@@ -48,6 +47,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) { clear(r
 
 void RenderTexture::drawNode(Node& node) {
     if (!renderer_ || &node == this) return;
+    waitForSave();
     node.visit(*renderer_, AffineTransform::identity());
     texture_->markModified();
 }
@@ -67,6 +67,7 @@ void RenderTexture::end() {
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     if (!renderer_) return;
+    waitForSave();
     renderer_->clear({unit(r), unit(g), unit(b), unit(a)});
     texture_->markModified();
 }
@@ -110,11 +111,13 @@ bool writeCanvas(const std::string& path, cairo_surface_t* s, int width, int hei
     return !png.empty() && writeFileAtomic(path, png);
 }
 
-// A save on the worker, from pixels of its own.
+// A save on the worker, reading the canvas's pixels (it keeps a reference to them; the canvas
+// waits for it before it is drawn into again).
 class CanvasSaveJob : public BackgroundJob {
 public:
     CanvasSaveJob(std::string path, cairo_surface_t* pixels, int width, int height, bool withAlpha)
-        : path_(std::move(path)), pixels_(pixels), width_(width), height_(height), withAlpha_(withAlpha) {}
+        : path_(std::move(path)), pixels_(pixels ? cairo_surface_reference(pixels) : nullptr), width_(width),
+          height_(height), withAlpha_(withAlpha) {}
     ~CanvasSaveJob() override {
         if (pixels_) cairo_surface_destroy(pixels_);
     }
@@ -133,21 +136,6 @@ private:
     int width_, height_;
     bool withAlpha_, saved_ = false;
 };
-
-// A copy of the canvas's pixels; null when there is no memory for one.
-cairo_surface_t* copyOf(cairo_surface_t* s) {
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(c) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(c) != cairo_image_surface_get_stride(s)) {
-        cairo_surface_destroy(c);
-        return nullptr;
-    }
-    std::memcpy(cairo_image_surface_get_data(c), cairo_image_surface_get_data(s),
-                size_t(cairo_image_surface_get_stride(s)) * h);
-    cairo_surface_mark_dirty(c);
-    return c;
-}
 
 }  // namespace
 
@@ -170,8 +158,13 @@ bool RenderTexture::saveToFile(const std::string& path, bool withAlpha) const {
 void RenderTexture::saveToFileInBackground(const std::string& path, bool withAlpha,
                                            std::function<void(bool saved)> then) const {
     if (!texture_) diag::report(path, "cannot save an empty canvas");
-    cairo_surface_t* pixels = texture_ ? copyOf(texture_->surface()) : nullptr;
+    cairo_surface_t* pixels = nullptr;
+    if (texture_) {
+        pixels = texture_->surface();
+        cairo_surface_flush(pixels);
+    }
     auto job = std::make_shared<CanvasSaveJob>(path, pixels, width_, height_, withAlpha);
+    saving_ = job;
     noteFileBeingWritten(path, job);
     runInBackground(job);
     const int w = width_, h = height_;
@@ -184,6 +177,17 @@ void RenderTexture::saveToFileInBackground(const std::string& path, bool withAlp
         else notifyPngSaveFailed(path);
         if (then) then(job->saved());
     });
+}
+
+void RenderTexture::waitForSave() {
+    if (!saving_) return;
+    saving_->finish();
+    saving_.reset();
+}
+
+Renderer* RenderTexture::renderer() {
+    waitForSave();
+    return renderer_.get();
 }
 
 void RenderTexture::draw(Renderer& r, const AffineTransform& nodeToWorld) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/background.h"
 #include "engine/core/node.h"
 #include "engine/render/blend_func.h"
 #include "engine/render/image.h"
@@ -46,17 +47,18 @@ public:
     Image newImage() const;
     /// Saves the pixels as PNG with alpha or as RGB; atomic; false (and a diagnostic) on failure.
     bool saveToFile(const std::string& path, bool withAlpha = true) const;
-    /// The same save with only a copy of the pixels taken now: they are encoded and written on
-    /// the background worker, and the outcome (the save observers, then `then`) is told at the
-    /// start of the next frame, at this frame's time. Pictures read from `path` through the
-    /// texture cache meanwhile wait for the write.
+    /// The same save done on the background worker: the pixels as they are now are encoded and
+    /// written there (drawing into the canvas again first waits for that), and the outcome (the
+    /// save observers, then `then`) is told at the start of the next frame, at this frame's time.
+    /// Pictures read from `path` through the texture cache meanwhile wait for the write.
     void saveToFileInBackground(const std::string& path, bool withAlpha = true,
                                 std::function<void(bool saved)> then = {}) const;
 
     /// The canvas as a picture, shared (a sprite made from it shows the live canvas).
     const TexturePtr& getTexture() const { return texture_; }
-    /// The renderer that draws into the canvas, for callers drawing by hand.
-    Renderer* renderer() { return renderer_.get(); }
+    /// The renderer that draws into the canvas, for callers drawing by hand (once a save in the
+    /// background has read the pixels).
+    Renderer* renderer();
 
     /// How the canvas combines with what is under it when shown; normal by default.
     void setBlendFunc(BlendFunc f) { blend_ = f; }
@@ -70,6 +72,9 @@ private:
     TexturePtr texture_;
     std::unique_ptr<Renderer> renderer_;
     BlendFunc blend_ = BlendFunc::normal();
+    mutable std::shared_ptr<BackgroundJob> saving_;  ///< a save still reading the pixels
+
+    void waitForSave();
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/background.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
@@ -105,6 +106,34 @@ TEST(RenderTexture, SavesWithOrWithoutAlphaAndTheCacheSeesTheNewFile) {
         EXPECT_EQ(static_cast<unsigned char>(readBytes((d / "share.png").string())[25]), 2);
     }
     EXPECT_FALSE(RenderTexture::create(4, 4)->saveToFile((d / "missing" / "x.png").string()));
+    std::filesystem::remove_all(d);
+}
+
+TEST(RenderTexture, ASaveInTheBackgroundKeepsThePixelsOfItsMomentAndIsToldNextFrame) {
+    const auto d = tempDir("canvas-later");
+    const std::string path = (d / "later.png").string();
+    for (const bool slowWorker : {true, false}) {
+        pauseBackgroundWorker(slowWorker);
+        auto canvas = RenderTexture::create(16, 8);
+        canvas->beginWithClear(1, 0, 0, 1);
+        canvas->end();
+        std::vector<bool> told;
+        canvas->saveToFileInBackground(path, true, [&](bool saved) { told.push_back(saved); });
+        auto shown = Sprite::create(path);  // read before the write is done
+        canvas->beginWithClear(0, 0, 1, 1);  // drawn into again at once
+        canvas->end();
+        EXPECT_TRUE(told.empty());
+        ASSERT_EQ(shown->getContentSize(), Size(16, 8));
+        EXPECT_EQ(shown->getTexture()->pixelAt(3, 3), kRed) << "slow worker " << slowWorker;
+        deliverFinishedWork();
+        EXPECT_EQ(told, std::vector<bool>{true});
+        EXPECT_EQ(Texture::loadPng(path)->pixelAt(3, 3), kRed);
+        canvas->saveToFileInBackground((d / "missing" / "x.png").string(), true, [&](bool saved) { told.push_back(saved); });
+        deliverFinishedWork();
+        EXPECT_EQ(told, (std::vector<bool>{true, false}));
+        TextureCache::getInstance().removeAllTextures();
+    }
+    pauseBackgroundWorker(false);
     std::filesystem::remove_all(d);
 }
 
