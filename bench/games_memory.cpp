@@ -1,6 +1,6 @@
 // Memory over many games in one process: the walkthrough's game (main screen to home) played
-// once, twice and ten times over by the headless program; peak resident memory of each run,
-// and how much the ten games add.
+// once, twice and ten times over by the headless program; peak resident memory of each (the
+// median of three runs), and how much the ten games add.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -8,8 +8,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,12 +80,23 @@ double peakMegabytes(const std::string& script) {
     return double(use.ru_maxrss) / 1024.0;
 }
 
+// The median peak of three runs: the background worker's timing moves a run's peak by a few
+// MB either way (which pictures are decoded while two scenes live side by side), more than
+// the growth being looked for.
+double medianPeakMegabytes(const std::string& script) {
+    double peaks[3];
+    for (double& p : peaks)
+        if ((p = peakMegabytes(script)) < 0) return -1;
+    std::sort(std::begin(peaks), std::end(peaks));
+    return peaks[1];
+}
+
 void BM_TenGamesInOneProcess(benchmark::State& state) {
     double one = 0, two = 0, ten = 0;
     for (auto _ : state) {
-        one = peakMegabytes(gamesScript(1));
-        two = peakMegabytes(gamesScript(2));
-        ten = peakMegabytes(gamesScript(10));
+        one = medianPeakMegabytes(gamesScript(1));
+        two = medianPeakMegabytes(gamesScript(2));
+        ten = medianPeakMegabytes(gamesScript(10));
         if (one < 0 || two < 0 || ten < 0) state.SkipWithError("a run failed");
     }
     state.counters["peak_1_game_MB"] = one;
