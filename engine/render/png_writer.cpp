@@ -1,5 +1,7 @@
 #include "engine/render/png_writer.h"
 
+#include "engine/render/deflate_rle.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -65,36 +67,26 @@ void paethSpan(const uint8_t* cur, const uint8_t* up, uint8_t* out, size_t lo, s
     for (; x < hi; ++x) out[x] = uint8_t(cur[x] - paeth(cur[x - n], up[x], up[x - n]));
 }
 
-// The zlib stream of the filtered rows, deflated straight into the PNG being built. The
-// checksum is kept here rather than by zlib: most filtered bytes are zeros, whose share of it
-// is a multiplication instead of a pass over them.
+// The zlib stream of the filtered rows, deflated straight into the PNG being built: runs and
+// literals only (filtered rows are mostly runs of zeros), and a capture must not hold up the
+// game. The checksum skips zeros too: their share of it is a multiplication.
 class IdatStream {
 public:
-    explicit IdatStream(std::string& out) : out_(out), used_(out.size() + 2) {
-        // Run-length matching at the fastest level: filtered rows are mostly runs of zeros,
-        // and a capture must not hold up the scene change.
-        ok_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+    explicit IdatStream(std::string& out) : out_(out), deflater_(out) {
         out_.append("\x78\x01", 2);  // deflate, 32 KB window, fastest
     }
-    ~IdatStream() {
-        if (ok_) deflateEnd(&z_);
-    }
-    IdatStream(const IdatStream&) = delete;
-    IdatStream& operator=(const IdatStream&) = delete;
 
     /// A filtered row: its filter type, then bytes that are zero outside [lo, hi) (1 <= lo <= hi <= n).
-    bool addRow(const uint8_t* row, size_t n, size_t lo, size_t hi) {
+    void addRow(const uint8_t* row, size_t n, size_t lo, size_t hi) {
         adler_ = adler32(adler_, row, 1);
         addZeros(lo - 1);
         adler_ = adler32(adler_, row + lo, uInt(hi - lo));
         addZeros(n - hi);
-        return run(row, n, Z_NO_FLUSH);
+        deflater_.add(row, n);
     }
-    bool finish() {
-        if (!run(nullptr, 0, Z_FINISH)) return false;
-        out_.resize(used_);
+    void finish() {
+        deflater_.finish();
         put32(out_, adler_);
-        return true;
     }
 
 private:
@@ -105,29 +97,8 @@ private:
         adler_ = uint32_t((b + (n % kBase) * a) % kBase) << 16 | uint32_t(a);
     }
 
-    bool run(const uint8_t* bytes, size_t n, int flush) {
-        if (!ok_) return false;
-        z_.next_in = const_cast<Bytef*>(bytes);
-        z_.avail_in = uInt(n);
-        int rc;
-        do {
-            // The string grows by doubling and is cut to what was written at the end, so the
-            // deflater writes in place and nothing is cleared or copied per row.
-            if (out_.size() - used_ < n + 1024) out_.resize(std::max(2 * out_.size(), used_ + n + (1 << 16)));
-            const size_t room = out_.size() - used_;
-            z_.next_out = reinterpret_cast<Bytef*>(out_.data() + used_);
-            z_.avail_out = uInt(room);
-            rc = deflate(&z_, flush);
-            used_ += room - z_.avail_out;
-            if (rc == Z_STREAM_ERROR) return ok_ = false;
-        } while (z_.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
-        return true;
-    }
-
     std::string& out_;
-    size_t used_;
-    z_stream z_{};
-    bool ok_ = false;
+    RleDeflater deflater_;
     uint32_t adler_ = 1;
 };
 
@@ -174,7 +145,7 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
         if (std::memcmp(cur, up, rowBytes) == 0) {
             row[0] = 2;  // up
             std::memset(out, 0, rowBytes);
-            if (!idat.addRow(row.data(), rowBytes + 1, 1, 1)) return {};
+            idat.addRow(row.data(), rowBytes + 1, 1, 1);
             continue;
         }
         // Where this row and the one above are both zero the filter gives zero, so only the
@@ -187,9 +158,9 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
         std::memset(out, 0, lo);
         paethSpan(cur, up, out, lo, hi, n);
         std::memset(out + hi, 0, rowBytes - hi);
-        if (!idat.addRow(row.data(), rowBytes + 1, lo + 1, hi + 1)) return {};
+        idat.addRow(row.data(), rowBytes + 1, lo + 1, hi + 1);
     }
-    if (!idat.finish()) return {};
+    idat.finish();
 
     const size_t idatBytes = png.size() - idatAt - 8;
     for (int k = 0; k < 4; ++k) png[idatAt + k] = char(uint8_t(uint32_t(idatBytes) >> (24 - 8 * k)));
