@@ -53,6 +53,27 @@ int maxDifference(const Image& a, const Image& b) {
     return worst;
 }
 
+// Draws `s` through `m` (picture pixels -> target pixels) with cairo's bilinear filter, as the
+// blit's reference: unclipped with nothing outside the picture, or `cut` to its rectangle
+// with the edge padded, as the renderer's cairo path does.
+void cairoDraw(Renderer& r, cairo_surface_t* s, const AffineTransform& m, uint8_t opacity, cairo_operator_t op,
+               bool cut) {
+    cairo_t* cr = r.context();
+    cairo_save(cr);
+    const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, op);
+    if (cut) {
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+        cairo_clip(cr);
+    }
+    cairo_paint_with_alpha(cr, opacity / 255.0);
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 TEST(SurfaceCache, KeepsTheMostRecentWithinItsCountAndBytes) {
@@ -150,15 +171,7 @@ TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
         Renderer want(48, 48), got(48, 48);
         want.clear({20, 60, 200, 180});
         got.clear({20, 60, 200, 180});
-        cairo_t* cr = want.context();
-        cairo_save(cr);
-        const cairo_matrix_t cm{c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty};
-        cairo_set_matrix(cr, &cm);
-        cairo_set_source_surface(cr, tex->surface(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_set_operator(cr, c.op);
-        cairo_paint_with_alpha(cr, c.opacity / 255.0);
-        cairo_restore(cr);
+        cairoDraw(want, tex->surface(), c.m, c.opacity, c.op, false);
         ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op)) << c.what;
         EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what;
     }
@@ -222,18 +235,7 @@ TEST(AffineBlit, UprightPicturesCutToTheirOutlineMatchCairosPaddedFill) {
         Renderer want(48, 48), got(48, 48);
         want.clear({20, 60, 200, 180});
         got.clear({20, 60, 200, 180});
-        cairo_t* cr = want.context();
-        cairo_save(cr);
-        const cairo_matrix_t cm{c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty};
-        cairo_set_matrix(cr, &cm);
-        cairo_set_source_surface(cr, tex->tinted(c.tint), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_set_operator(cr, c.op);
-        cairo_rectangle(cr, 0, 0, 24, 16);
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, c.opacity / 255.0);
-        cairo_restore(cr);
+        cairoDraw(want, tex->tinted(c.tint), c.m, c.opacity, c.op, true);
         ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op, c.tint, nullptr, BlitEdge::cut))
             << c.what;
         EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what;
@@ -289,18 +291,8 @@ TEST(Renderer, BigPicturesSqueezedOrFadedDrawAsCairoDoes) {
     for (const Case& c : cases) {
         Renderer direct(96, 64), drawn(96, 64);
         direct.clear(kBlue);
-        cairo_t* cr = direct.context();
-        cairo_save(cr);
         const AffineTransform m = direct.worldToDevice().after(c.m).after({1, 0, 0, -1, 0, 64});
-        const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-        cairo_set_matrix(cr, &cm);
-        cairo_set_source_surface(cr, (*c.tex)->surface(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, 0, 0, 96, 64);
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, c.opacity / 255.0);
-        cairo_restore(cr);
+        cairoDraw(direct, (*c.tex)->surface(), m, c.opacity, CAIRO_OPERATOR_OVER, true);
         // Drawn directly, into a copy kept, then from the copy.
         for (int round = 0; round < 3; ++round) {
             drawn.clear(kBlue);
