@@ -68,12 +68,6 @@ std::string difference(const Image& got, const Image& want) {
 
 PixelBox wholeFrame() { return {0, 0, kSide, kSide}; }
 
-int64_t damagedArea(const Renderer& r) {
-    int64_t a = 0;
-    for (const PixelBox& b : r.damage()) a += b.area();
-    return a;
-}
-
 }  // namespace
 
 TEST(FrameDamage, AMovedThingIsRedrawnWhereItWasAndIsNowWithTheWholeRedrawsPixels) {
@@ -249,7 +243,9 @@ TEST(FrameDamage, BoxesBecomeRectanglesThatDoNotOverlapAndMostlyDamagedMeansWhol
     };
     for (const Case& c : cases) {
         const std::vector<PixelBox> got = damageRects(c.boxes, whole);
-        if (!c.want.empty()) EXPECT_EQ(got, c.want) << c.what;
+        if (!c.want.empty()) {
+            EXPECT_EQ(got, c.want) << c.what;
+        }
         for (size_t i = 0; i < got.size(); ++i)
             for (size_t j = i + 1; j < got.size(); ++j) EXPECT_FALSE(got[i].meets(got[j])) << c.what;
         for (const PixelBox& b : c.boxes) {

@@ -188,7 +188,7 @@ TEST_F(SkeletonNodeTest, PagesNamedOutsideTheAtlasFolderAreNotOpened) {
     const fs::path inner = dir / "inner";
     fs::create_directories(inner);
     fs::copy_file(dir / "girl.json", inner / "girl.json");
-    for (const std::string page : {std::string("../girl.png"), (dir / "girl.png").string()}) {
+    for (const std::string& page : {std::string("../girl.png"), (dir / "girl.png").string()}) {
         std::string atlas = kAtlas;
         atlas.replace(atlas.find("girl.png"), 8, page);
         std::ofstream(inner / "girl.atlas", std::ios::binary) << atlas;
