@@ -114,6 +114,17 @@ void RleDeflater::match(size_t length) {
     for (; length; --length) tokens_.push_back(uint16_t(previous_));
 }
 
+constexpr uint64_t kAdlerBase = 65521;
+
+// n bytes of value v: the first sum gains n v, the second n times the first plus v n (n + 1) / 2.
+void RleDeflater::checksumRun(uint8_t v, size_t n) {
+    const uint64_t m = n % kAdlerBase;
+    sumB_ = (sumB_ + m * (sumA_ % kAdlerBase) + uint64_t(v) * (m * ((n + 1) % kAdlerBase) % kAdlerBase * 32761 % kAdlerBase)) % kAdlerBase;
+    sumA_ = (sumA_ + uint64_t(v) * m) % kAdlerBase;
+}
+
+uint32_t RleDeflater::adler32() const { return uint32_t(sumB_ % kAdlerBase) << 16 | uint32_t(sumA_ % kAdlerBase); }
+
 void RleDeflater::add(const uint8_t* bytes, size_t n) {
     size_t i = 0;
     while (i < n) {
@@ -122,6 +133,14 @@ void RleDeflater::add(const uint8_t* bytes, size_t n) {
             tokens_.push_back(v);
             previous_ = v;
             ++i;
+            sumA_ += v;
+            sumB_ += sumA_;
+            // Both sums stay far inside 64 bits for this many bytes between reductions.
+            if (++unreduced_ == 1 << 20) {
+                sumA_ %= kAdlerBase;
+                sumB_ %= kAdlerBase;
+                unreduced_ = 0;
+            }
         } else {
             // A run of the byte before: zeros are stepped over eight at a time.
             size_t j = i;
@@ -131,6 +150,8 @@ void RleDeflater::add(const uint8_t* bytes, size_t n) {
             }
             while (j < n && bytes[j] == v) ++j;
             match(j - i);
+            checksumRun(v, j - i);
+            unreduced_ = 0;
             i = j;
         }
         if (tokens_.size() >= kBlockTokens) endBlock(false);

@@ -69,37 +69,21 @@ void paethSpan(const uint8_t* cur, const uint8_t* up, uint8_t* out, size_t lo, s
 
 // The zlib stream of the filtered rows, deflated straight into the PNG being built: runs and
 // literals only (filtered rows are mostly runs of zeros), and a capture must not hold up the
-// game. The checksum skips zeros too: their share of it is a multiplication.
+// game.
 class IdatStream {
 public:
     explicit IdatStream(std::string& out) : out_(out), deflater_(out) {
         out_.append("\x78\x01", 2);  // deflate, 32 KB window, fastest
     }
-
-    /// A filtered row: its filter type, then bytes that are zero outside [lo, hi) (1 <= lo <= hi <= n).
-    void addRow(const uint8_t* row, size_t n, size_t lo, size_t hi) {
-        adler_ = adler32(adler_, row, 1);
-        addZeros(lo - 1);
-        adler_ = adler32(adler_, row + lo, uInt(hi - lo));
-        addZeros(n - hi);
-        deflater_.add(row, n);
-    }
+    void addRow(const uint8_t* row, size_t n) { deflater_.add(row, n); }
     void finish() {
         deflater_.finish();
-        put32(out_, adler_);
+        put32(out_, deflater_.adler32());
     }
 
 private:
-    // n zeros appended to the checksum: the first sum stays, the second gains n times it.
-    void addZeros(size_t n) {
-        constexpr uint64_t kBase = 65521;
-        const uint64_t a = adler_ & 0xffff, b = adler_ >> 16;
-        adler_ = uint32_t((b + (n % kBase) * a) % kBase) << 16 | uint32_t(a);
-    }
-
     std::string& out_;
     RleDeflater deflater_;
-    uint32_t adler_ = 1;
 };
 
 }  // namespace
@@ -145,7 +129,7 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
         if (std::memcmp(cur, up, rowBytes) == 0) {
             row[0] = 2;  // up
             std::memset(out, 0, rowBytes);
-            idat.addRow(row.data(), rowBytes + 1, 1, 1);
+            idat.addRow(row.data(), rowBytes + 1);
             continue;
         }
         // Where this row and the one above are both zero the filter gives zero, so only the
@@ -158,7 +142,7 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
         std::memset(out, 0, lo);
         paethSpan(cur, up, out, lo, hi, n);
         std::memset(out + hi, 0, rowBytes - hi);
-        idat.addRow(row.data(), rowBytes + 1, lo + 1, hi + 1);
+        idat.addRow(row.data(), rowBytes + 1);
     }
     idat.finish();
 

@@ -16,6 +16,7 @@ std::vector<uint8_t> roundTrip(const std::vector<uint8_t>& data, size_t piece) {
     RleDeflater writer(deflated);
     for (size_t at = 0; at < data.size(); at += piece) writer.add(data.data() + at, std::min(piece, data.size() - at));
     writer.finish();
+    EXPECT_EQ(writer.adler32(), uint32_t(adler32(1, data.data(), uInt(data.size()))));
     z_stream z{};
     EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
     std::vector<uint8_t> back(data.size() + 16);
@@ -39,13 +40,14 @@ std::vector<uint8_t> runs(std::initializer_list<std::pair<int, size_t>> parts) {
 }  // namespace
 
 // Runs of every length around the match limits, at the start and across the pieces the data
-// arrives in, one symbol alone, noise, and enough of it for many blocks.
+// arrives in, one symbol alone, noise, and enough of it for many blocks; the checksum of each.
 TEST(RleDeflater, EveryKindOfDataInflatesBackExactly) {
     std::vector<std::vector<uint8_t>> cases = {
         {},
         {0},
         {7},
         runs({{0, 100000}}),
+        runs({{255, 200000}, {1, 1}, {255, 70000}}),
         runs({{9, 3}, {0, 1}, {9, 4}}),
     };
     for (size_t n : {2, 3, 4, 257, 258, 259, 260, 261, 516, 517, 1000}) {
@@ -53,11 +55,11 @@ TEST(RleDeflater, EveryKindOfDataInflatesBackExactly) {
         cases.push_back(runs({{4, 1}, {0, n}}));
     }
     uint32_t seed = 99;
-    std::vector<uint8_t> noise(300000), sparse(300000, 0);
+    std::vector<uint8_t> noise(1200000), sparse(300000, 0);
     for (size_t i = 0; i < noise.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
         noise[i] = uint8_t(seed >> 24);
-        if (seed % 13 == 0) sparse[i] = uint8_t(seed >> 8);
+        if (i < sparse.size() && seed % 13 == 0) sparse[i] = uint8_t(seed >> 8);
     }
     cases.push_back(noise);
     cases.push_back(sparse);
