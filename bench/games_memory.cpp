@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -56,13 +57,15 @@ std::string gamesScript(int games) {
     return out.str();
 }
 
-// Peak resident memory of one headless run of `script`, in MB (negative when it failed).
-double peakMegabytes(const std::string& script) {
+// Peak resident memory of one headless run of `script`, in MB (negative when it failed);
+// `extra` arguments are added to the program's.
+double peakMegabytes(const std::string& script, const std::vector<std::string>& extra = {}) {
     const std::string file = "/tmp/cakeparty-bench-games.script";
     std::ofstream(file) << script;
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> args = {CAKEPARTY_EXE, "--headless", "--seed", "1", "--script", file,
                                      "--data", "/tmp/cakeparty-bench-games-data"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -109,5 +112,34 @@ void BM_TenGamesInOneProcess(benchmark::State& state) {
     state.SetLabel("goal: growth < 2 MB");
 }
 BENCHMARK(BM_TenGamesInOneProcess)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Ten games in one process drawing every frame as the window does, each game's own peak taken
+// from the frame-times file's per-frame high-water marks: growth is then game 10's peak against
+// game 2's within one run, free of the few MB separate runs differ by.
+void BM_PeakOfEachGame(benchmark::State& state) {
+    constexpr int kGames = 10;
+    const std::string times = "/tmp/cakeparty-bench-games.frames";
+    std::vector<double> peak(kGames, 0);
+    for (auto _ : state) {
+        if (peakMegabytes(gamesScript(kGames), {"--draw-every-frame", "--frame-times", times}) < 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        std::ifstream in(times);
+        for (std::string line; std::getline(in, line);) {
+            double t = 0, kb = 0;
+            if (std::sscanf(line.c_str(), "{\"t\":%lf", &t) != 1) continue;
+            const size_t at = line.find("\"peak_kb\":");
+            if (at == std::string::npos || std::sscanf(line.c_str() + at + 10, "%lf", &kb) != 1 || kb <= 0) continue;
+            const int game = int((t - kGameStart) / kGamePeriod);
+            if (t >= kGameStart && game >= 0 && game < kGames) peak[game] = std::max(peak[game], kb / 1024);
+        }
+    }
+    for (int g = 0; g < kGames; ++g) state.counters["game_" + std::to_string(g + 1) + "_peak_MB"] = peak[g];
+    state.counters["growth_2_to_10_MB"] = peak[kGames - 1] - peak[1];
+    state.counters["worst_later_game_over_2_MB"] = *std::max_element(peak.begin() + 2, peak.end()) - peak[1];
+    state.SetLabel("goal: growth < 2 MB");
+}
+BENCHMARK(BM_PeakOfEachGame)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

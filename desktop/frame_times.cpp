@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +38,21 @@ double percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// The resident high-water mark since the last call, in KB, or -1 where the system cannot tell;
+// resetting it each frame makes it the frame's own peak, so a run's peaks can be told apart by
+// game time (a growth over many games, not one process's maximum against another's).
+long framePeakKilobytes() {
+    long kb = -1;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) {
+            kb = std::atol(line.c_str() + 6);
+            break;
+        }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return kb;
+}
+
 }  // namespace
 
 bool FrameTimes::open(const std::string& path, std::string* error) {
@@ -64,7 +81,8 @@ void FrameTimes::endFrame() {
                                  {"name", runningName()},
                                  {"build", ms(build)},
                                  {"update", ms(std::max(0.0, steppedAt_ - start_ - build))},
-                                 {"draw", ms(end - steppedAt_)}};
+                                 {"draw", ms(end - steppedAt_)},
+                                 {"peak_kb", framePeakKilobytes()}};
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fputs(text.c_str(), out_);
     std::fputc('\n', out_);
