@@ -5,10 +5,14 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace engine {
 
 namespace {
+
+// Whether turned rows go four pixels a step (processors with AVX2).
+bool gWide = __builtin_cpu_supports("avx2");
 
 struct Source {
     const unsigned char* data;
@@ -190,6 +194,132 @@ void blitTaps(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32
     }
 }
 
+// The wide path is built for AVX2 alone and chosen at run time, so the program still runs on
+// processors without it. Lambdas inside do not take the target, so they hold SSE2 alone.
+#define CAKE_AVX2 __attribute__((target("avx2")))
+
+CAKE_AVX2 inline __m256i scale4(__m256i c, __m256i f) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, f), _mm256_set1_epi16(0x80));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+}
+
+template <Mod kMod>
+CAKE_AVX2 inline __m256i modulate4(__m256i c, __m256i tint, __m256i fade) {
+    if constexpr (kMod == Mod::tintAndFade) c = scale4(c, tint);
+    if constexpr (kMod != Mod::none) c = scale4(c, fade);
+    return c;
+}
+
+// a + ((b - a) * w >> 7) on 16-bit channels, as filter2 mixes.
+CAKE_AVX2 inline __m256i mix4(__m256i a, __m256i b, __m256i w) {
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, a), w), 7));
+}
+
+// Byte shuffle that spreads four 32-bit weights (each < 128) over 16-bit lanes: lane i of
+// the result takes the weight at byte `at[i]`.
+struct Spread {
+    short at[16];
+};
+constexpr short kZeroHigh = short(0x8000);
+constexpr Spread spreadOf(int a, int b, int c, int d) {
+    Spread s{};
+    for (int i = 0; i < 16; ++i) {
+        const int pick = i < 4 ? a : i < 8 ? b : i < 12 ? c : d;
+        s.at[i] = short(kZeroHigh | pick);
+    }
+    return s;
+}
+// Rows: pixels 0 | 2 and 1 | 3 (the gathered pairs unpack that way); across: 0, 1 | 2, 3.
+constexpr Spread kRowsLo = spreadOf(0, 0, 8, 8), kRowsHi = spreadOf(4, 4, 12, 12), kAcross = spreadOf(0, 4, 8, 12);
+
+// The 2 x 2 blocks of four samples at texel positions (`tx`, `ty`), as `t` (top pairs) and
+// `b` (bottom pairs), one 64-bit pair per sample; `edge`, all through the edge rule.
+CAKE_AVX2 inline void blocks4(const Source& s, __m128i tx, __m128i ty, __m128i wEdge, __m128i hEdge, bool edge,
+                              __m256i& t, __m256i& b) {
+    // Unsigned: a texel left of or above the picture wraps past the limit.
+    const __m128i inside = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epu32(tx, wEdge), tx),
+                                         _mm_cmpeq_epi32(_mm_min_epu32(ty, hEdge), ty));
+    const size_t stride = s.stride;
+    if (!edge && _mm_movemask_epi8(inside) == 0xffff) {
+        // Loads one by one: gathers are slower on some processors.
+        const __m128i at = _mm_add_epi32(_mm_mullo_epi32(ty, _mm_set1_epi32(int(stride))), _mm_slli_epi32(tx, 2));
+        const unsigned char* const p0 = s.data + _mm_cvtsi128_si32(at);
+        const unsigned char* const p1 = s.data + _mm_extract_epi32(at, 1);
+        const unsigned char* const p2 = s.data + _mm_extract_epi32(at, 2);
+        const unsigned char* const p3 = s.data + _mm_extract_epi32(at, 3);
+        const auto pair = [](const unsigned char* a, const unsigned char* b) {
+            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+        };
+        t = _mm256_set_m128i(pair(p2, p3), pair(p0, p1));
+        b = _mm256_set_m128i(pair(p2 + stride, p3 + stride), pair(p0 + stride, p1 + stride));
+        return;
+    }
+    // At the picture's edge: texel by texel.
+    alignas(16) int32_t xs[4], ys[4];
+    alignas(32) uint64_t top[4], bottom[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), tx);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), ty);
+    for (int i = 0; i < 4; ++i) s.block(xs[i], ys[i], top[i], bottom[i]);
+    t = _mm256_load_si256(reinterpret_cast<const __m256i*>(top));
+    b = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottom));
+}
+
+// blitTaps four pixels a step: the four 2 x 2 blocks are filtered side by side with the same
+// arithmetic, so every pixel is the one blitTaps gives.
+template <bool kAdd, Mod kMod>
+CAKE_AVX2 void blitTapsWide(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
+                            uint32_t dv, const Factors& f) {
+    const __m256i tint = _mm256_broadcastsi128_si256(f.tint), fade = _mm256_broadcastsi128_si256(f.fade);
+    const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i us = _mm_add_epi32(_mm_set1_epi32(int(u)), _mm_mullo_epi32(step, _mm_set1_epi32(int(du))));
+    __m128i vs = _mm_add_epi32(_mm_set1_epi32(int(v)), _mm_mullo_epi32(step, _mm_set1_epi32(int(dv))));
+    const __m128i du4 = _mm_set1_epi32(int(4 * du)), dv4 = _mm_set1_epi32(int(4 * dv));
+    // Blocks whose top-left texel is in [0, w - 1) x [0, h - 1) lie whole inside; none do in
+    // a picture one texel wide or high.
+    const __m128i wEdge = _mm_set1_epi32(s.w - 2), hEdge = _mm_set1_epi32(s.h - 2);
+    const bool thin = s.w < 2 || s.h < 2;
+    const __m128i low7 = _mm_set1_epi32(0x7f);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i rowsLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRowsLo.at));
+    const __m256i rowsHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRowsHi.at));
+    const __m256i across = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAcross.at));
+    for (int x = x0; x < x1; x += 4, us = _mm_add_epi32(us, du4), vs = _mm_add_epi32(vs, dv4)) {
+        const __m128i tx = _mm_srai_epi32(us, 16), ty = _mm_srai_epi32(vs, 16);
+        __m256i t, b;
+        blocks4(s, tx, ty, wEdge, hEdge, thin, t, b);
+        const __m256i any = _mm256_or_si256(t, b);
+        if (_mm256_testz_si256(any, any)) continue;  // transparent texels, common around sprites
+        const __m256i wv = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(vs, 9), low7));
+        const __m256i wu = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(us, 9), low7));
+        const __m256i vLo =
+            mix4(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), _mm256_shuffle_epi8(wv, rowsLo));
+        const __m256i vHi =
+            mix4(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), _mm256_shuffle_epi8(wv, rowsHi));
+        const __m256i c = modulate4<kMod>(
+            mix4(_mm256_unpacklo_epi64(vLo, vHi), _mm256_unpackhi_epi64(vLo, vHi), _mm256_shuffle_epi8(wu, across)),
+            tint, fade);
+        // The row's last one to three pixels through a scratch copy.
+        const int n = std::min(4, x1 - x);
+        alignas(16) uint32_t scratch[4] = {};
+        uint32_t* const target = n == 4 ? out + x : scratch;
+        if (n < 4) std::memcpy(scratch, out + x, size_t(n) * 4);
+        auto* at4 = reinterpret_cast<__m128i*>(target);
+        const __m128i d = _mm_loadu_si128(at4);
+        const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+        if constexpr (kAdd) {
+            _mm_storeu_si128(at4, _mm_adds_epu8(d, packed));
+        } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(packed, _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+            _mm_storeu_si128(at4, packed);  // opaque: nothing of the target shows through
+        } else {
+            const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
+            const __m256i sum = _mm256_add_epi16(c, scale4(_mm256_cvtepu8_epi16(d), _mm256_sub_epi16(full, sa)));
+            _mm_storeu_si128(at4, _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+        }
+        if (n < 4) std::memcpy(out + x, scratch, size_t(n) * 4);
+    }
+}
+
 // blitTaps for an upright map (no step down the picture): one pair of texel rows serves the
 // whole row, loaded straight into vector registers.
 template <bool kAdd, Mod kMod>
@@ -235,7 +365,7 @@ void blitUpright(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uin
 
 // blitTaps, taking the four-at-a-time path for what lies over the picture when the row's
 // samples fall on whole texel columns.
-template <bool kAdd, Mod kMod>
+template <bool kAdd, Mod kMod, bool kWide>
 void blitRow(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
              const Factors& f) {
     const int ty = int32_t(v) >> 16, wy = int((v >> 9) & 0x7f);
@@ -254,19 +384,21 @@ void blitRow(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_
         }
     }
     if (dv == 0) return blitUpright<kAdd, kMod>(s, out, x0, x1, u, v, du, f);
-    blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, f);
+    if constexpr (kWide) blitTapsWide<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, f);
+    else blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, f);
 }
 
 using RowFunction = void (*)(const Source&, uint32_t*, int, int, uint32_t, uint32_t, uint32_t, uint32_t, const Factors&);
 
-template <bool kAdd>
+template <bool kAdd, bool kWide>
 RowFunction rowFunction(bool tinted, bool faded) {
-    if (tinted) return blitRow<kAdd, Mod::tintAndFade>;
-    return faded ? blitRow<kAdd, Mod::fade> : blitRow<kAdd, Mod::none>;
+    if (tinted) return blitRow<kAdd, Mod::tintAndFade, kWide>;
+    return faded ? blitRow<kAdd, Mod::fade, kWide> : blitRow<kAdd, Mod::none, kWide>;
 }
 
 RowFunction rowFunction(bool add, bool tinted, bool faded) {
-    return add ? rowFunction<true>(tinted, faded) : rowFunction<false>(tinted, faded);
+    if (gWide) return add ? rowFunction<true, true>(tinted, faded) : rowFunction<false, true>(tinted, faded);
+    return add ? rowFunction<true, false>(tinted, faded) : rowFunction<false, false>(tinted, faded);
 }
 
 // The X interval (pixel centres) where c + k * X lies strictly inside (lo, hi); false if none.
@@ -295,6 +427,12 @@ inline uint32_t fixed(double t) {
 }
 
 }  // namespace
+
+bool setWideBlit(bool on) {
+    const bool was = gWide;
+    gWide = on && __builtin_cpu_supports("avx2");
+    return was;
+}
 
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                 cairo_operator_t op, Color3B tint, const PixelBox* clip, BlitEdge edge) {

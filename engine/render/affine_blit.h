@@ -32,4 +32,9 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
                 cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr,
                 BlitEdge edge = BlitEdge::clear);
 
+/// Whether turned pictures go four pixels a step where the processor can (AVX2); the pixels
+/// are the same either way. Tests turn it off to check the two-pixel path. Returns the
+/// previous setting; asking for it without AVX2 leaves it off.
+bool setWideBlit(bool on);
+
 }  // namespace engine

@@ -167,16 +167,63 @@ TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
         {"mostly off the target", turn(-20, 40, 10, 1), 255, CAIRO_OPERATOR_OVER},
     };
     auto tex = gradient(24, 16);
-    for (const Case& c : cases) {
-        Renderer want(48, 48), got(48, 48);
-        want.clear({20, 60, 200, 180});
-        got.clear({20, 60, 200, 180});
-        cairoDraw(want, tex->surface(), c.m, c.opacity, c.op, false);
-        ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op)) << c.what;
-        EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what;
+    // Both the four-pixel steps (where the processor has them) and the two-pixel ones.
+    const bool wide = setWideBlit(false);
+    for (const bool four : {false, true}) {
+        setWideBlit(four);
+        for (const Case& c : cases) {
+            Renderer want(48, 48), got(48, 48);
+            want.clear({20, 60, 200, 180});
+            got.clear({20, 60, 200, 180});
+            cairoDraw(want, tex->surface(), c.m, c.opacity, c.op, false);
+            ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op)) << c.what;
+            EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what << (four ? ", four" : ", two");
+        }
     }
+    setWideBlit(wide);
     Renderer r(8, 8);
     EXPECT_FALSE(blitAffine(r.target(), tex->surface(), AffineTransform::rotation(10), 255, CAIRO_OPERATOR_DEST_OUT));
+}
+
+TEST(AffineBlit, FourPixelStepsDrawExactlyTheTwoPixelSteps) {
+    const bool wide = setWideBlit(true);
+    if (!setWideBlit(true)) GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char* what;
+        AffineTransform m;  // picture pixels -> target pixels
+        uint8_t opacity;
+        cairo_operator_t op;
+        Color3B tint;
+        bool clipped;
+    };
+    const auto turn = [](float tx, float ty, float deg, float s) {
+        return AffineTransform::translation(tx, ty).after(AffineTransform::rotation(deg)).after(AffineTransform::scaling(s, s));
+    };
+    const Case cases[] = {
+        {"turned 30", turn(20, 4, 30, 1), 255, CAIRO_OPERATOR_OVER, {}, false},
+        {"turned -100, shrunk, clipped", turn(30.4f, 40.7f, -100, 0.6f), 255, CAIRO_OPERATOR_OVER, {}, true},
+        {"turned 200, grown, faded", turn(40, 30, 200, 1.7f), 120, CAIRO_OPERATOR_OVER, {}, false},
+        {"turned 45, added, tinted", turn(10, 10, 45, 1), 200, CAIRO_OPERATOR_ADD, {200, 96, 40}, false},
+        {"turned 3, tinted, clipped", turn(5.5f, 2.25f, 3, 1.3f), 255, CAIRO_OPERATOR_OVER, {90, 250, 10}, true},
+        {"mirrored and turned", AffineTransform{-0.8f, 0.5f, 0.5f, 0.8f, 30, 5}, 200, CAIRO_OPERATOR_OVER, {}, false},
+        {"half off the target's corner", turn(-8, -6, 75, 2.2f), 255, CAIRO_OPERATOR_OVER, {}, false},
+    };
+    const PixelBox box{7, 5, 29, 40};
+    for (const TexturePtr& tex : {gradient(24, 16), framedGradient(24, 16), gradient(1, 9), gradient(2, 2)}) {
+        for (const Case& c : cases) {
+            Image drawn[2];
+            for (const bool four : {false, true}) {
+                setWideBlit(four);
+                Renderer r(48, 48);
+                r.clear({20, 60, 200, 180});
+                ASSERT_TRUE(blitAffine(r.target(), tex->surface(), c.m, c.opacity, c.op, c.tint, c.clipped ? &box : nullptr))
+                    << c.what;
+                drawn[four] = r.readPixels();
+            }
+            EXPECT_EQ(maxDifference(drawn[0], drawn[1]), 0) << c.what << ", " << tex->width() << " x " << tex->height();
+        }
+    }
+    setWideBlit(wide);
 }
 
 TEST(AffineBlit, TintedDrawingMatchesDrawingTheTintedCopy) {
