@@ -11,8 +11,13 @@ namespace engine {
 
 namespace {
 
+bool hasAvx2() {
+    __builtin_cpu_init();  // may run before the runtime's own probe, from a static initialiser
+    return __builtin_cpu_supports("avx2");
+}
+
 // Whether turned rows go four pixels a step (processors with AVX2).
-bool gWide = __builtin_cpu_supports("avx2");
+bool gWide = hasAvx2();
 
 struct Source {
     const unsigned char* data;
@@ -430,7 +435,7 @@ inline uint32_t fixed(double t) {
 
 bool setWideBlit(bool on) {
     const bool was = gWide;
-    gWide = on && __builtin_cpu_supports("avx2");
+    gWide = on && hasAvx2();
     return was;
 }
 
