@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,9 @@
 extern char** environ;
 
 namespace {
+
+// Scratch files of this bench process, so two benches running at once keep apart.
+std::string scratch(const char* what) { return "/tmp/cakeparty-bench-games-" + std::to_string(::getpid()) + what; }
 
 // One game of the walkthrough runs from the play button to the yes that goes home; the next
 // game's play button comes this much later.
@@ -60,11 +64,11 @@ std::string gamesScript(int games) {
 // Peak resident memory of one headless run of `script`, in MB (negative when it failed);
 // `extra` arguments are added to the program's.
 double peakMegabytes(const std::string& script, const std::vector<std::string>& extra = {}) {
-    const std::string file = "/tmp/cakeparty-bench-games.script";
+    const std::string file = scratch(".script");
     std::ofstream(file) << script;
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> args = {CAKEPARTY_EXE, "--headless", "--seed", "1", "--script", file,
-                                     "--data", "/tmp/cakeparty-bench-games-data"};
+                                     "--data", scratch("-data")};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -118,7 +122,7 @@ BENCHMARK(BM_TenGamesInOneProcess)->Unit(benchmark::kSecond)->Iterations(1);
 // game 2's within one run, free of the few MB separate runs differ by.
 void BM_PeakOfEachGame(benchmark::State& state) {
     constexpr int kGames = 10;
-    const std::string times = "/tmp/cakeparty-bench-games.frames";
+    const std::string times = scratch(".frames");
     std::vector<double> peak(kGames, 0);
     for (auto _ : state) {
         if (peakMegabytes(gamesScript(kGames), {"--draw-every-frame", "--frame-times", times}) < 0) {
