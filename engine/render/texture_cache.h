@@ -29,10 +29,7 @@ public:
     /// each time a new picture is added; pictures still held never count. Pictures asked for
     /// ahead of a scene are the most recent, so they stay unless they alone pass the budget.
     void setUnusedBudget(size_t bytes);
-    /// None by default: a left scene's pictures go with it. Kept ones filled up over several
-    /// games and raised each game's peak by up to their budget, while re-decoding on the
-    /// background worker cost the frames nothing measurable.
-    static constexpr size_t kDefaultUnusedBytes = 0;
+    static constexpr size_t kDefaultUnusedBytes = size_t(16) << 20;
     /// Bytes of pixels of the cached pictures that nothing else holds.
     size_t unusedBytes() const;
     /// Forgets one picture by the name or path it was added with.
