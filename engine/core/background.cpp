@@ -1,5 +1,8 @@
 #include "engine/core/background.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -125,6 +128,15 @@ std::shared_ptr<BackgroundJob> makeBackgroundJob(std::function<void()> work) {
 
 void runInBackground(const std::shared_ptr<BackgroundJob>& job) {
     if (job) Worker::get().push(job);
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    static std::shared_ptr<BackgroundJob> pending;
+    if (pending && !pending->done()) return;  // the waiting one will see this memory too
+    pending = makeBackgroundJob([] { malloc_trim(0); });
+    runInBackground(pending);
+#endif
 }
 
 bool waitForBackgroundIdle(double seconds) { return Worker::get().waitIdle(seconds); }

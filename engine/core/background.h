@@ -61,6 +61,11 @@ void deliverNextFrame(std::shared_ptr<BackgroundJob> job, std::function<void()> 
 /// reset; the program before it ends).
 void deliverFinishedWork();
 
+/// Has the worker hand the heap's free pages back to the system (after a scene is let go):
+/// the allocator keeps them otherwise, and each new mix of scenes then lands on other pages, so
+/// the footprint creeps up game after game. At most one such job waits at a time.
+void releaseFreedMemory();
+
 /// Tells that `job` writes `path` (a full path); until it is delivered, waitForFile(path)
 /// finishes the job first, so a reader always finds the file written.
 void noteFileBeingWritten(const std::string& path, std::shared_ptr<BackgroundJob> job);

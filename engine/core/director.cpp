@@ -77,6 +77,12 @@ void Director::resume() { paused_ = false; }
 void Director::stepFrame(float dt) {
     // What the worker finished for the last frame is taken up at that frame's time.
     deliverFinishedWork();
+    // A scene left behind is gone once the frame after it was drawn (the frame held its
+    // pictures till then): the heap's pages it freed can go back to the system.
+    if (sceneLetGo_) {
+        sceneLetGo_ = false;
+        releaseFreedMemory();
+    }
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     ++frame_;
     actions_.beginFrame(frame_);
@@ -127,6 +133,7 @@ void Director::discard(const ScenePtr& s) {
     if (!s) return;
     if (s->entered_) s->exitTree();
     s->cleanup();
+    sceneLetGo_ = true;
 }
 
 void Director::apply(const Request& r) {

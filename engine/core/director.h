@@ -117,7 +117,7 @@ private:
     void notify(SceneChange::Op op, const ScenePtr& scene);
     void becameRunning(Scene* s);
     /// Exits a scene that leaves the stack for good.
-    static void discard(const ScenePtr& s);
+    void discard(const ScenePtr& s);
 
     std::vector<ScenePtr> stack_;
     std::vector<Request> requests_;
@@ -130,6 +130,7 @@ private:
     double totalTime_ = 0;
     uint64_t frame_ = 0;
     bool paused_ = false;
+    bool sceneLetGo_ = false;  // a scene left for good since the last frame began
     std::function<void()> drawHook_;
     std::function<void(const SceneChange&)> sceneObserver_;
     std::function<void(Scene*)> runningObserver_;
