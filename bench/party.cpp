@@ -89,16 +89,20 @@ phase_7* party(float untilSeconds, int fireworks = 26) {
 }
 
 // Update and draw of one frame, over a second of frames from the chosen moment; the
-// counter gives the dearest frame of that second.
+// counter gives the dearest frame of that second. With `damage`, frames are drawn as the
+// window draws them: only where they changed.
 void partyFrames(benchmark::State& state, float untilSeconds) {
     party(untilSeconds, int(state.range(0)));
+    const bool damage = state.range(1) != 0;
     Renderer renderer(768, 1024);
     double worst = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         Director::getInstance()->stepFrame(kFrame);
+        if (damage) renderer.beginFrame();
         renderer.clear({0, 0, 0, 255});
         Director::getInstance()->drawScene(renderer);
+        if (damage) renderer.endFrame();
         renderer.flush();
         worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -108,11 +112,19 @@ void partyFrames(benchmark::State& state, float untilSeconds) {
 
 /// Glow pulsing, 26 fireworks burning, the girls clapping, the eaten cake.
 void BM_PartyFrameLightsOut(benchmark::State& state) { partyFrames(state, 3); }
-BENCHMARK(BM_PartyFrameLightsOut)->Arg(26)->Arg(0)->ArgName("fireworks")->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PartyFrameLightsOut)
+    ->ArgsProduct({{26, 0}, {0, 1}})
+    ->ArgNames({"fireworks", "damage"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 /// The gift box with its magic, the candles flying away, the girls clapping, the eaten cake.
 void BM_PartyFrameGifts(benchmark::State& state) { partyFrames(state, 7 + 1.8f); }
-BENCHMARK(BM_PartyFrameGifts)->Arg(26)->Arg(0)->ArgName("fireworks")->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PartyFrameGifts)
+    ->ArgsProduct({{26, 0}, {0, 1}})
+    ->ArgNames({"fireworks", "damage"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 void BM_Bite(benchmark::State& state) {
     phase_7* p = party(7 + 4.2f);

@@ -41,7 +41,7 @@ bool DrawCommand::sameDrawing(const DrawCommand& o) const {
            blend == o.blend && box == o.box;
 }
 
-std::vector<PixelBox> changedBoxes(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
+std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
                                    PixelBox whole) {
     // The earlier calls by what they draw, in order; each is matched at most once.
     std::unordered_map<uint64_t, std::vector<uint32_t>> earlier;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -42,7 +43,7 @@ struct DrawCommand {
 /// The boxes where a frame drawn by `after` differs from one drawn by `before` (both in drawing
 /// order): those of calls found in one list only, or all of `whole` when the calls both have are
 /// drawn in another order.
-std::vector<PixelBox> changedBoxes(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
+std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
                                    PixelBox whole);
 
 /// Rectangles inside `whole`, no two overlapping, that cover `boxes` (rounded out to tiles of a

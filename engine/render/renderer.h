@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -115,8 +116,15 @@ private:
     /// Notes `c`, drawing the node-space rectangle `r` through its transform, unless it touches
     /// no frame pixel.
     void note(DrawCommand c, Rect r);
-    /// Clears the damaged rectangles of the frame to the frame's colour and draws there what meets them.
-    void redraw();
+    /// Fills the `damage` rectangles of the frame with the frame's colour, or with `base`'s pixels
+    /// when given, and draws there what of `calls` meets them.
+    void redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base);
+    /// The first call of the noted frame that is new and covers most of it (a fading overlay), or
+    /// 0: the calls under it are then kept drawn in `under_`, so that a frame where little else
+    /// changes copies them rather than drawing them all again.
+    size_t overlayStart() const;
+    /// Brings `under_` up to date with the noted calls before `end`; false when it cannot.
+    bool drawUnder(size_t end);
     /// The pixels direct writes to the current target may touch while a call is drawn again
     /// clipped (the damage it meets, boxes that do not overlap); null when any.
     const std::vector<PixelBox>* clip() const { return clipping_ && targets_.size() == 1 ? &clips_ : nullptr; }
@@ -142,6 +150,15 @@ private:
     Color4B frameColor_{}, shownColor_{};
     std::vector<DrawCommand> noted_, shown_;
     std::vector<PixelBox> damage_;
+    // The frame as drawn by the calls under a changing overlay, and those calls.
+    struct Under {
+        cairo_surface_t* surface = nullptr;
+        cairo_t* cr = nullptr;
+        std::vector<DrawCommand> shown;
+        Color4B color{};
+        bool known = false;
+    } under_;
+    void dropUnder();
     std::vector<PixelBox> clips_;
     uint64_t surfaceSerial_ = 0;
 };

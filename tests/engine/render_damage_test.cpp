@@ -183,6 +183,55 @@ TEST(FrameDamage, ACanvasDrawnIntoBetweenFramesIsDrawnAgain) {
     EXPECT_EQ(r.damage(), (std::vector<PixelBox>{{16, 96, 64, 128}}));
 }
 
+TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
+    // A full-frame picture fading frame after frame redraws the whole frame; what lies under
+    // it is kept drawn apart, so that picture must follow what changes there.
+    const TexturePtr back = ramp(kSide, kSide, 40), a = ramp(20, 16, 200), b = ramp(18, 18, 90);
+    const TexturePtr overlay = ramp(kSide, kSide, 150);
+    auto canvas = RenderTexture::create(24, 24);
+    canvas->clear(0.1f, 0.7f, 0.3f, 1);
+    auto dot = Sprite::createWithTexture(Texture::solid(6, 6, kRed));
+    // Frame by frame: where `a` is, whether `b` comes before it, the overlay's opacity (0: none).
+    struct Step {
+        float ax;
+        bool bFirst;
+        uint8_t fade;
+        bool inkCanvas;
+    };
+    const Step steps[] = {
+        {10, false, 120, false}, {14.5f, false, 140, false}, {19, false, 160, false},  // moving under it
+        {19, false, 180, false},                                                        // only the fade
+        {19, true, 200, false},                                                         // order changed under it
+        {19, false, 220, true},                                                         // a canvas under it inked
+        {19, false, 220, false},                                                        // the overlay at rest
+        {30, false, 90, false},                                                         // fading again
+        {30, false, 0, false},                                                          // gone
+    };
+    const FrameCalls scene = [&](Renderer& r, int n) {
+        const Step& s = steps[n];
+        r.drawTexture(*back, Rect(0, 0, kSide, kSide), AffineTransform::identity());
+        const auto drawA = [&] { r.drawTexture(*a, Rect(0, 0, 20, 16), AffineTransform::translation(s.ax, 30)); };
+        const auto drawB = [&] { r.drawTexture(*b, Rect(0, 0, 18, 18), AffineTransform::translation(22, 34)); };
+        if (s.bFirst) drawB(), drawA();
+        else drawA(), drawB();
+        r.drawTexture(*canvas->getTexture(), Rect(0, 0, 24, 24), AffineTransform::translation(70, 60));
+        if (s.fade) r.drawTexture(*overlay, Rect(0, 0, kSide, kSide), AffineTransform::identity(), s.fade);
+        // Something over the overlay moves all the while.
+        r.drawTexture(*b, Rect(0, 0, 18, 18), AffineTransform::translation(40.f + 7 * n, 90).after(AffineTransform::rotation(10.f * n)));
+    };
+    Renderer r(kSide, kSide);
+    for (int n = 0; n < int(std::size(steps)); ++n) {
+        if (steps[n].inkCanvas) {
+            dot->setPosition(8, 8);
+            canvas->begin();
+            canvas->drawNode(*dot);
+            canvas->end();
+        }
+        drawFrame(r, scene, n);
+        EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n)), "") << "frame " << n;
+    }
+}
+
 TEST(FrameDamage, AFrameMissingAPictureLeavesTheLastOneAndPixelsOfUnknownOriginAreDrawnWhole) {
     const auto d = tempDir("damage_pending");
     const std::string path = (d / "p.png").string();
