@@ -346,10 +346,32 @@ void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& 
         missedPictures_ = true;
         return;
     }
+    AffineTransform m = nodeToWorld;
+    if (!inkOnly(tex, src, m, tint)) return;  // wholly transparent
     if (noting())
-        return note(pictureCommand(DrawCommand::Kind::picture, tex, src, nodeToWorld, opacity, tint, blend),
+        return note(pictureCommand(DrawCommand::Kind::picture, tex, src, m, opacity, tint, blend),
                     Rect(0, 0, src.size.width, src.size.height));
-    paintTexture(tex, src, nodeToWorld, opacity, tint, blend);
+    paintTexture(tex, src, m, opacity, tint, blend);
+}
+
+bool Renderer::inkOnly(const Texture& tex, Rect& src, AffineTransform& nodeToWorld, Color3B tint) {
+    // Full-window captures are mostly clear: drawn whole, each costs a pass over the frame and
+    // its every move damages all of it. Every blend we draw with leaves the target as it is
+    // under a clear pixel, so only the inked part (and a clear pixel round it, so sampling at
+    // its edge still fades to nothing) is drawn. Only for pictures as loaded (canvases change,
+    // and a scan each time would cost more than it saves), untinted (particles keep their
+    // tinted whole-picture blit), and big enough to be worth it.
+    const int w = tex.width(), h = tex.height();
+    if (tex.version() != 0 || !(quantisedTint(tint) == Color3B{}) || int64_t(w) * h < 128 * 128) return true;
+    if (!(src.origin == Vec2{0, 0}) || src.size.width != float(w) || src.size.height != float(h)) return true;
+    const PixelBox ink = tex.ink();
+    if (ink.empty()) return false;
+    const PixelBox part = PixelBox{ink.x0 - 1, ink.y0 - 1, ink.x1 + 1, ink.y1 + 1}.intersect({0, 0, w, h});
+    if (part.area() * 4 > int64_t(w) * h * 3) return true;
+    src = Rect(float(part.x0), float(part.y0), float(part.x1 - part.x0), float(part.y1 - part.y0));
+    // Node space runs y up from the picture's bottom edge.
+    nodeToWorld = nodeToWorld.after(AffineTransform::translation(float(part.x0), float(h - part.y1)));
+    return true;
 }
 
 void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,

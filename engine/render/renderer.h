@@ -110,6 +110,9 @@ private:
                     BlendFunc blend);
     void paintFill(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity, BlendFunc blend);
     void paint(const DrawCommand& c);
+    /// Narrows a whole picture's `src` (and its place) to the part that is not clear; false when
+    /// nothing of it is.
+    static bool inkOnly(const Texture& tex, Rect& src, AffineTransform& nodeToWorld, Color3B tint);
     /// Whether drawing now is noted for the frame; drawing on the frame outside one makes its
     /// pixels unknown to the next frame.
     bool noting();

@@ -69,6 +69,7 @@ TexturePtr Texture::loadPngAhead(const std::string& path, int64_t maxPixels) {
 }
 
 Texture::~Texture() {
+    for (auto& [box, view] : views_) cairo_surface_destroy(view);
     pieceCache().forgetOwner(id_);
     transformedCache().forgetOwner(id_);
     stampCache().forgetOwner(id_);
@@ -240,11 +241,58 @@ bool Texture::opaque() const {
     return opaque_.value;
 }
 
+PixelBox Texture::ink() const {
+    if (inkVersion_ != version_) {
+        cairo_surface_t* s = surface();
+        cairo_surface_flush(s);
+        PixelBox box;
+        if (cairo_image_surface_get_data(s)) {
+            int top = 0, bottom = height_;
+            const auto blank = [&](int y) {
+                const uint32_t* row = pixelRow(s, y);
+                return std::all_of(row, row + width_, [](uint32_t v) { return v == 0; });
+            };
+            while (top < bottom && blank(top)) ++top;
+            while (bottom > top && blank(bottom - 1)) --bottom;
+            int left = width_, right = 0;
+            for (int y = top; y < bottom; ++y) {
+                const uint32_t* row = pixelRow(s, y);
+                int x = 0;
+                while (x < left && !row[x]) ++x;
+                left = x;
+                x = width_;
+                while (x > right && !row[x - 1]) --x;
+                right = x;
+            }
+            if (top < bottom) box = {left, top, right, bottom};
+        }
+        ink_ = box;
+        inkVersion_ = version_;
+    }
+    return ink_;
+}
+
 cairo_surface_t* Texture::piece(int x, int y, int w, int h, Color3B tint) const {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return nullptr;
     tint = quantisedTint(tint);
     const bool white = tint == Color3B{};
     if (white && w == width_ && h == height_) return surface();
+    if (white) {
+        const PixelBox box{x, y, x + w, y + h};
+        for (const auto& [b, view] : views_)
+            if (b == box) return view;
+        cairo_surface_t* s = surface();
+        cairo_surface_flush(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        cairo_surface_t* view = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(s) + size_t(y) * stride + size_t(x) * 4, CAIRO_FORMAT_ARGB32, w, h, stride);
+        if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(view);
+            return nullptr;
+        }
+        views_.emplace_back(box, view);
+        return view;
+    }
     std::string key;
     for (const uint64_t v : {id_, version_}) appendKey(key, v);
     for (const int v : {x, y, w, h}) appendKey(key, v);

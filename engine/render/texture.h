@@ -87,8 +87,12 @@ public:
     /// surface for white. A copy stays valid until the next tinted() or piece() call.
     cairo_surface_t* tinted(Color3B tint) const;
     /// The pixels (x, y, w, h) from the top-left, tinted as above, as a surface of their own;
-    /// the plain surface for the whole picture in white. Null for a rectangle outside the picture.
+    /// the plain surface for the whole picture in white, and in white a view of the picture's own
+    /// pixels (no copy, valid while the picture lives). Null for a rectangle outside the picture.
     cairo_surface_t* piece(int x, int y, int w, int h, Color3B tint) const;
+    /// The smallest box (pixels from the top-left) holding every pixel that is not fully
+    /// transparent, empty when there is none (looked at once a version).
+    PixelBox ink() const;
     /// Whether every pixel on the picture's border is fully transparent (looked at once a version).
     bool clearEdge() const;
     /// Whether every pixel is fully opaque (looked at once a version, up to the first that is not).
@@ -106,6 +110,10 @@ private:
         bool value = false;
     };
     mutable Finding clearEdge_, opaque_;
+    mutable uint64_t inkVersion_ = UINT64_MAX;
+    mutable PixelBox ink_;
+    // Untinted pieces: views of surface_'s own pixels.
+    mutable std::vector<std::pair<PixelBox, cairo_surface_t*>> views_;
     uint64_t id_;
 };
 

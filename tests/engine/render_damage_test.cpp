@@ -232,6 +232,75 @@ TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
     }
 }
 
+TEST(FrameDamage, AMostlyClearPictureIsDrawnAndDamagedOnlyWhereItIsInked) {
+    // A frame-sized picture inked only in a small patch off its centre, as captures are.
+    constexpr int kInkX = 70, kInkY = 20, kInkW = 24, kInkH = 18;
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4, 0);
+    for (int y = kInkY; y < kInkY + kInkH; ++y)
+        for (int x = kInkX; x < kInkX + kInkW; ++x) {
+            uint8_t* p = &px[(size_t(y) * kSide + x) * 4];
+            p[0] = uint8_t(40 + 8 * (x - kInkX)), p[1] = uint8_t(200 - 9 * (y - kInkY)), p[2] = 90;
+            p[3] = (x + y) % 5 ? 255 : 130;
+        }
+    const TexturePtr capture = Texture::fromRGBA(kSide, kSide, px);
+    // The same pixels marked as drawn into: pictures that change are always drawn whole.
+    const TexturePtr whole = Texture::fromRGBA(kSide, kSide, px);
+    whole->markModified();
+    const TexturePtr back = ramp(kSide, kSide, 40);
+    struct Case {
+        const char* what;
+        AffineTransform m;
+        uint8_t opacity;
+        BlendFunc blend;
+        // Levels: the narrowed picture's samples are placed from another origin, which rounds a
+        // little differently, and small enough it goes through our own blit instead of cairo's.
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"in place", {}, 255, BlendFunc::normal(), 0},
+        {"moved between pixels, scaled", AffineTransform::translation(-9.4f, 6.7f).after(AffineTransform::scaling(1.15f, 0.9f)),
+         200, BlendFunc::normal(), 3},
+        {"turned", AffineTransform::translation(30, -20).after(AffineTransform::rotation(17)), 255, BlendFunc::normal(), 2},
+        {"added", AffineTransform::translation(-5, 3), 180, BlendFunc::additive(), 0},
+        {"erasing", AffineTransform::translation(4, -2), 255, BlendFunc::erase(), 0},
+    };
+    for (const Case& c : cases) {
+        const auto scene = [&](const TexturePtr& pic, float dx) {
+            return FrameCalls([&, pic, dx](Renderer& r, int) {
+                r.drawTexture(*back, Rect(0, 0, kSide, kSide), AffineTransform::identity());
+                r.drawTexture(*pic, Rect(0, 0, kSide, kSide), AffineTransform::translation(dx, 0).after(c.m), c.opacity,
+                              {}, c.blend);
+            });
+        };
+        const Image got = drawnWhole(scene(capture, 0), 0), want = drawnWhole(scene(whole, 0), 0);
+        int worst = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const Color4B p = got.at(x, y), q = want.at(x, y);
+                for (const int v : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) worst = std::max(worst, std::abs(v));
+            }
+        EXPECT_LE(worst, c.tolerance) << c.what;
+        // Moving it damages only round its ink, not the whole frame its picture spans.
+        Renderer r(kSide, kSide);
+        drawFrame(r, scene(capture, 0), 0);
+        drawFrame(r, scene(capture, 2), 0);
+        int64_t damaged = 0;
+        for (const PixelBox& b : r.damage()) damaged += b.area();
+        EXPECT_GT(damaged, 0) << c.what;
+        EXPECT_LT(damaged, int64_t(kSide) * kSide / 4) << c.what;
+        EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene(capture, 2), 0)), "") << c.what;
+    }
+    // A wholly clear picture draws nothing and damages nothing.
+    const TexturePtr clear = Texture::fromRGBA(kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4, 0));
+    Renderer r(kSide, kSide);
+    drawFrame(r, [&](Renderer& rr, int) { rr.drawTexture(*back, Rect(0, 0, kSide, kSide), {}); }, 0);
+    drawFrame(r, [&](Renderer& rr, int) {
+        rr.drawTexture(*back, Rect(0, 0, kSide, kSide), {});
+        rr.drawTexture(*clear, Rect(0, 0, kSide, kSide), {});
+    }, 0);
+    EXPECT_TRUE(r.damage().empty());
+}
+
 TEST(FrameDamage, AFrameMissingAPictureLeavesTheLastOneAndPixelsOfUnknownOriginAreDrawnWhole) {
     const auto d = tempDir("damage_pending");
     const std::string path = (d / "p.png").string();

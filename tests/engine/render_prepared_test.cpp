@@ -96,7 +96,7 @@ TEST(SurfaceCache, KeepsTheMostRecentWithinItsCountAndBytes) {
     EXPECT_TRUE(cache.find("d"));
 }
 
-TEST(Texture, PiecesAreCutTintedInStepsOfEightAndForgottenWithThePicture) {
+TEST(Texture, PiecesAreViewsOrCutTintedInStepsOfEightAndForgottenWithThePicture) {
     auto tex = markedTexture(8, 8, {200, 100, 40, 255}, kBlue);
     EXPECT_EQ(tex->piece(0, 0, 8, 8, {}), tex->surface());
     EXPECT_EQ(tex->piece(4, 4, 8, 8, {}), nullptr);  // reaches past the picture
@@ -104,6 +104,10 @@ TEST(Texture, PiecesAreCutTintedInStepsOfEightAndForgottenWithThePicture) {
     ASSERT_TRUE(corner);
     EXPECT_EQ(cairo_image_surface_get_width(corner), 2);
     EXPECT_EQ(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(corner))[0], 0xff0000ffu);
+    // Untinted, a piece is a view of the picture's own pixels: nothing copied or kept.
+    const int stride = cairo_image_surface_get_stride(tex->surface());
+    EXPECT_EQ(cairo_image_surface_get_data(tex->piece(2, 3, 2, 2, {})),
+              cairo_image_surface_get_data(tex->surface()) + 3 * stride + 2 * 4);
     // Colours a step apart share one copy; the copy multiplies by the rounded tint.
     cairo_surface_t* a = tex->tinted({126, 255, 255});
     EXPECT_EQ(tex->tinted({129, 255, 255}), a);
@@ -112,7 +116,7 @@ TEST(Texture, PiecesAreCutTintedInStepsOfEightAndForgottenWithThePicture) {
     EXPECT_EQ(quantisedTint({253, 3, 4}), (Color3B{255, 0, 8}));
     const size_t before = pieceCache().size();
     tex.reset();
-    EXPECT_EQ(pieceCache().size(), before - 2);
+    EXPECT_EQ(pieceCache().size(), before - 1);
 }
 
 TEST(Renderer, PlacementsKeptInFramePixelsDrawAsTheDirectPathDoes) {
