@@ -69,7 +69,7 @@ TexturePtr Texture::loadPngAhead(const std::string& path, int64_t maxPixels) {
 }
 
 Texture::~Texture() {
-    for (auto& [box, view] : views_) cairo_surface_destroy(view);
+    dropViews();
     pieceCache().forgetOwner(id_);
     transformedCache().forgetOwner(id_);
     stampCache().forgetOwner(id_);
@@ -239,6 +239,16 @@ bool Texture::opaque() const {
         opaque_ = {version_, solid};
     }
     return opaque_.value;
+}
+
+void Texture::markModified() {
+    ++version_;
+    dropViews();
+}
+
+void Texture::dropViews() const {
+    for (auto& [box, view] : views_) cairo_surface_destroy(view);
+    views_.clear();
 }
 
 PixelBox Texture::ink() const {

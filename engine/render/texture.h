@@ -76,8 +76,9 @@ public:
     /// All pixels as premultiplied ARGB32, rows top-down without padding (width * height entries).
     std::vector<uint32_t> argb32Pixels() const;
 
-    /// Call after drawing into the surface so cached tinted copies are rebuilt.
-    void markModified() { ++version_; }
+    /// Call after drawing into the surface so cached tinted copies are rebuilt (and views of its
+    /// pixels made anew, so nothing kept on one outlives the pixels it was found on).
+    void markModified();
     uint64_t version() const { return version_; }
 
     /// Unique for the life of the program, for keys of prepared copies.
@@ -100,6 +101,7 @@ public:
 
 private:
     void finishDecoding() const;
+    void dropViews() const;
     mutable cairo_surface_t* surface_;
     mutable std::shared_ptr<PngDecodeJob> job_;
     int width_ = 0, height_ = 0;
