@@ -295,15 +295,23 @@ CAKE_AVX2 void blitTapsWide(const Source& s, uint32_t* out, int x0, int x1, uint
         blocks4(s, tx, ty, wEdge, hEdge, thin, t, b);
         const __m256i any = _mm256_or_si256(t, b);
         if (_mm256_testz_si256(any, any)) continue;  // transparent texels, common around sprites
-        const __m256i wv = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(vs, 9), low7));
-        const __m256i wu = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(us, 9), low7));
-        const __m256i vLo =
-            mix4(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), _mm256_shuffle_epi8(wv, rowsLo));
-        const __m256i vHi =
-            mix4(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), _mm256_shuffle_epi8(wv, rowsHi));
-        const __m256i c = modulate4<kMod>(
-            mix4(_mm256_unpacklo_epi64(vLo, vHi), _mm256_unpackhi_epi64(vLo, vHi), _mm256_shuffle_epi8(wu, across)),
-            tint, fade);
+        // Sixteen equal texels, common inside flat cartoon colours: nothing to filter.
+        const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(t));
+        const bool flat =
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(t, first), _mm256_cmpeq_epi32(b, first))) == -1;
+        __m256i c;
+        if (flat) {
+            c = _mm256_unpacklo_epi8(first, zero);
+        } else {
+            const __m256i wv = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(vs, 9), low7));
+            const __m256i wu = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(us, 9), low7));
+            const __m256i vLo =
+                mix4(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), _mm256_shuffle_epi8(wv, rowsLo));
+            const __m256i vHi =
+                mix4(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), _mm256_shuffle_epi8(wv, rowsHi));
+            c = mix4(_mm256_unpacklo_epi64(vLo, vHi), _mm256_unpackhi_epi64(vLo, vHi), _mm256_shuffle_epi8(wu, across));
+        }
+        c = modulate4<kMod>(c, tint, fade);
         // The row's last one to three pixels through a scratch copy.
         const int n = std::min(4, x1 - x);
         alignas(16) uint32_t scratch[4] = {};
