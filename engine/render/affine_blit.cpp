@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -19,11 +20,14 @@ bool hasAvx2() {
 // Whether turned rows go four pixels a step (processors with AVX2).
 bool gWide = hasAvx2();
 
+class PlainCells;
+
 struct Source {
     const unsigned char* data;
     size_t stride;
     int w, h;
     bool pad;  // outside samples repeat the edge instead of being transparent
+    const PlainCells* cells = nullptr;  // where rows may take whole cells at a time
 
     uint32_t texel(int x, int y) const {
         if (pad) {
@@ -45,6 +49,105 @@ struct Source {
             bottom = texel(x, y + 1) | uint64_t(texel(x + 1, y + 1)) << 32;
         }
     }
+};
+
+// Cells of a picture whose texels are all one colour (most often clear, around a sprite's
+// outline, or one flat cartoon colour inside it): every sample there is that colour, so a row
+// passes over clear cells and gives the others their colour without loading a texel. Cell
+// (cx, cy) holds the 2 x 2 blocks whose top-left texel lies in [8cx - 1, 8cx + 7) x
+// [8cy - 1, 8cy + 7), which read texels [8cx - 1, 8cx + 7] each way (outside: clear).
+class PlainCells {
+public:
+    // The map kept on `picture`, if it has one still.
+    static const PlainCells* keptOn(cairo_surface_t* picture) {
+        const unsigned char* data = nullptr;
+        unsigned long length = 0;
+        cairo_surface_get_mime_data(picture, kMimeType, &data, &length);
+        return length == sizeof(PlainCells) ? reinterpret_cast<const PlainCells*>(data) : nullptr;
+    }
+    // Maps `s`, the pixels of `picture`, and keeps the map on it (null if cairo cannot keep it).
+    static const PlainCells* keep(cairo_surface_t* picture, const Source& s) {
+        auto* cells = new PlainCells;
+        cells->build(s);
+        const auto drop = [](void* p) { delete static_cast<PlainCells*>(p); };
+        if (cairo_surface_set_mime_data(picture, kMimeType, reinterpret_cast<const unsigned char*>(cells),
+                                        sizeof(PlainCells), drop, cells) == CAIRO_STATUS_SUCCESS)
+            return cells;
+        delete cells;
+        return nullptr;
+    }
+
+    // How many samples from (u, v) on, stepping (du, dv), fall in cells of one colour, and
+    // that colour (at most `most`; 0 if the first sample's cell is not plain).
+    int run(uint32_t u, uint32_t v, int32_t du, int32_t dv, int most, uint32_t& colour) const {
+        const int32_t su = int32_t(u), sv = int32_t(v);
+        const int cx = ((su >> 16) + 1) >> 3, cy = ((sv >> 16) + 1) >> 3;
+        if (unsigned(cx) >= unsigned(cw_) || unsigned(cy) >= unsigned(ch_)) return 0;
+        const Cell& c = cells_[size_t(cy) * cw_ + cx];
+        if (!c.run[0]) return 0;
+        colour = c.colour;
+        // Top-left texels the samples may reach: the run of cells of that colour along the
+        // picture's axis nearest the row's direction, this one cell across it.
+        int64_t x0 = 8 * cx - 1, x1 = 8 * cx + 7, y0 = 8 * cy - 1, y1 = 8 * cy + 7;
+        if (std::abs(int64_t(du)) >= std::abs(int64_t(dv))) {
+            if (du > 0) x1 += 8 * (c.run[0] - 1);
+            else x0 -= 8 * (c.run[1] - 1);
+        } else {
+            if (dv > 0) y1 += 8 * (c.run[2] - 1);
+            else y0 -= 8 * (c.run[3] - 1);
+        }
+        const int64_t n = std::min(stepsWithin(su, du, x0 * 65536, x1 * 65536), stepsWithin(sv, dv, y0 * 65536, y1 * 65536));
+        return int(std::min<int64_t>(n, most));
+    }
+
+private:
+    static constexpr const char* kMimeType = "application/x-cakeparty-plain-cells";
+
+    struct Cell {
+        uint32_t colour = 0;
+        uint8_t run[4] = {};  // cells of the same colour right, left, down and up, this one included; 0: not plain
+    };
+
+    void build(const Source& s);
+
+    // Each plain cell's runs of plain cells of its colour, `plain` saying which are.
+    void countRuns(const std::vector<uint8_t>& plain) {
+        const auto same = [&](int cx, int cy, const Cell& c) {
+            return plain[size_t(cy) * cw_ + cx] && cell(cx, cy).colour == c.colour;
+        };
+        const auto extend = [](uint8_t next) { return uint8_t(std::min(255, 1 + next)); };
+        for (int cy = 0; cy < ch_; ++cy) {
+            for (int cx = cw_ - 1; cx >= 0; --cx) {
+                Cell& c = cell(cx, cy);
+                if (plain[size_t(cy) * cw_ + cx]) c.run[0] = extend(cx + 1 < cw_ && same(cx + 1, cy, c) ? cell(cx + 1, cy).run[0] : 0);
+            }
+            for (int cx = 0; cx < cw_; ++cx) {
+                Cell& c = cell(cx, cy);
+                if (plain[size_t(cy) * cw_ + cx]) c.run[1] = extend(cx > 0 && same(cx - 1, cy, c) ? cell(cx - 1, cy).run[1] : 0);
+            }
+        }
+        for (int cx = 0; cx < cw_; ++cx) {
+            for (int cy = ch_ - 1; cy >= 0; --cy) {
+                Cell& c = cell(cx, cy);
+                if (plain[size_t(cy) * cw_ + cx]) c.run[2] = extend(cy + 1 < ch_ && same(cx, cy + 1, c) ? cell(cx, cy + 1).run[2] : 0);
+            }
+            for (int cy = 0; cy < ch_; ++cy) {
+                Cell& c = cell(cx, cy);
+                if (plain[size_t(cy) * cw_ + cx]) c.run[3] = extend(cy > 0 && same(cx, cy - 1, c) ? cell(cx, cy - 1).run[3] : 0);
+            }
+        }
+    }
+
+    // How many of p, p + d, p + 2d, ... lie in [lo, hi), counting from p (which does).
+    static int64_t stepsWithin(int64_t p, int64_t d, int64_t lo, int64_t hi) {
+        if (d > 0) return (hi - p + d - 1) / d;
+        if (d < 0) return (p - lo) / -d + 1;
+        return INT64_MAX;
+    }
+    Cell& cell(int cx, int cy) { return cells_[size_t(cy) * cw_ + cx]; }
+
+    int cw_ = 0, ch_ = 0;
+    std::vector<Cell> cells_;
 };
 
 // One pixel's sample: its 2 x 2 texels and its weights 0..127 (16.16 position, fraction's top 7 bits).
@@ -203,6 +306,52 @@ void blitTaps(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32
 // processors without it. Lambdas inside do not take the target, so they hold SSE2 alone.
 #define CAKE_AVX2 __attribute__((target("avx2")))
 
+// Only the wide path uses the map, so it is made with AVX2 too.
+CAKE_AVX2 void PlainCells::build(const Source& s) {
+    cw_ = (s.w >> 3) + 1, ch_ = (s.h >> 3) + 1;
+    cells_.assign(size_t(cw_) * ch_, Cell{});
+    std::vector<uint8_t> plain(cells_.size());
+    // Texels [8g, 8g + 8) of the rows of a row of cells, those outside the picture clear: the
+    // first row's, and in which lanes every row has the first row's texel.
+    const int groups = (s.w + 7) >> 3;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lastMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.w - 8 * (groups - 1)), lane);
+    std::vector<int32_t> firsts(size_t(groups + 1) * 8), sames(size_t(groups + 1) * 8);
+    const auto at = [](std::vector<int32_t>& v, int g) { return reinterpret_cast<__m256i*>(v.data() + size_t(g) * 8); };
+    for (int cy = 0; cy < ch_; ++cy) {
+        for (int y = 8 * cy - 1; y <= 8 * cy + 7; ++y) {
+            const bool inside = y >= 0 && y < s.h;
+            const auto* row = inside ? reinterpret_cast<const int*>(s.data + size_t(y) * s.stride) : nullptr;
+            for (int g = 0; g < groups; ++g) {
+                const __m256i t = !inside ? _mm256_setzero_si256()
+                                  : g + 1 < groups ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8 * g))
+                                                   : _mm256_maskload_epi32(row + 8 * g, lastMask);
+                if (y == 8 * cy - 1) {
+                    _mm256_storeu_si256(at(firsts, g), t);
+                    _mm256_storeu_si256(at(sames, g), _mm256_set1_epi32(-1));
+                } else {
+                    const __m256i same = _mm256_cmpeq_epi32(t, _mm256_loadu_si256(at(firsts, g)));
+                    _mm256_storeu_si256(at(sames, g), _mm256_and_si256(_mm256_loadu_si256(at(sames, g)), same));
+                }
+            }
+        }
+        // Past the last group, clear.
+        _mm256_storeu_si256(at(firsts, groups), _mm256_setzero_si256());
+        _mm256_storeu_si256(at(sames, groups), _mm256_set1_epi32(-1));
+        for (int g = 0; g < cw_; ++g) {
+            // Cell g reads texel 8g - 1 (the last of group g - 1, or clear) and group g.
+            const __m256i first = _mm256_loadu_si256(at(firsts, g)), same = _mm256_loadu_si256(at(sames, g));
+            const uint32_t colour = uint32_t(_mm256_cvtsi256_si32(first));
+            bool one = _mm256_movemask_epi8(_mm256_and_si256(same, _mm256_cmpeq_epi32(first, _mm256_set1_epi32(int(colour))))) == -1;
+            if (g > 0) one = one && sames[size_t(g) * 8 - 1] && uint32_t(firsts[size_t(g) * 8 - 1]) == colour;
+            else one = one && colour == 0;
+            cell(g, cy).colour = colour;
+            plain[size_t(cy) * cw_ + g] = one;
+        }
+    }
+    countRuns(plain);
+}
+
 CAKE_AVX2 inline __m256i scale4(__m256i c, __m256i f) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, f), _mm256_set1_epi16(0x80));
     return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
@@ -237,6 +386,17 @@ constexpr Spread spreadOf(int a, int b, int c, int d) {
 // Rows: pixels 0 | 2 and 1 | 3 (the gathered pairs unpack that way); across: 0, 1 | 2, 3.
 constexpr Spread kRowsLo = spreadOf(0, 0, 8, 8), kRowsHi = spreadOf(4, 4, 12, 12), kAcross = spreadOf(0, 4, 8, 12);
 
+// Each of `c` clamped into [0, hi].
+CAKE_AVX2 inline __m128i clampTo(__m128i c, __m128i hi) { return _mm_max_epi32(_mm_min_epi32(c, hi), _mm_setzero_si128()); }
+
+// Where 0 <= c <= hi, all ones.
+CAKE_AVX2 inline __m128i inRange(__m128i c, __m128i hi) { return _mm_cmpeq_epi32(clampTo(c, hi), c); }
+
+// The dwords of `a` and `b` interleaved: a0 b0 a1 b1 | a2 b2 a3 b3.
+CAKE_AVX2 inline __m256i pairs(__m128i a, __m128i b) {
+    return _mm256_set_m128i(_mm_unpackhi_epi32(a, b), _mm_unpacklo_epi32(a, b));
+}
+
 // The 2 x 2 blocks of four samples at texel positions (`tx`, `ty`), as `t` (top pairs) and
 // `b` (bottom pairs), one 64-bit pair per sample; `edge`, all through the edge rule.
 CAKE_AVX2 inline void blocks4(const Source& s, __m128i tx, __m128i ty, __m128i wEdge, __m128i hEdge, bool edge,
@@ -260,14 +420,40 @@ CAKE_AVX2 inline void blocks4(const Source& s, __m128i tx, __m128i ty, __m128i w
         b = _mm256_set_m128i(pair(p2 + stride, p3 + stride), pair(p0 + stride, p1 + stride));
         return;
     }
-    // At the picture's edge: texel by texel.
-    alignas(16) int32_t xs[4], ys[4];
-    alignas(32) uint64_t top[4], bottom[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(xs), tx);
-    _mm_store_si128(reinterpret_cast<__m128i*>(ys), ty);
-    for (int i = 0; i < 4; ++i) s.block(xs[i], ys[i], top[i], bottom[i]);
-    t = _mm256_load_si256(reinterpret_cast<const __m256i*>(top));
-    b = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottom));
+    // At the picture's edge: each texel from its place clamped into the picture (so repeating
+    // the edge, as padding does), and cleared where it lies outside unless padded.
+    const __m128i one = _mm_set1_epi32(1), w1 = _mm_set1_epi32(s.w - 1), h1 = _mm_set1_epi32(s.h - 1);
+    const __m128i all = _mm_set1_epi32(-1);
+    const auto within = [&](__m128i c, __m128i hi) { return s.pad ? all : inRange(c, hi); };
+    const __m128i tx1 = _mm_add_epi32(tx, one), ty1 = _mm_add_epi32(ty, one);
+    const __m128i x0 = clampTo(tx, w1), x1 = clampTo(tx1, w1);
+    const __m128i pitch = _mm_set1_epi32(int(stride / 4));
+    const __m128i r0 = _mm_mullo_epi32(clampTo(ty, h1), pitch), r1 = _mm_mullo_epi32(clampTo(ty1, h1), pitch);
+    const __m128i inX0 = within(tx, w1), inX1 = within(tx1, w1), inY0 = within(ty, h1), inY1 = within(ty1, h1);
+    // Sample k's pair as dwords 2k and 2k + 1.
+    const auto* base = reinterpret_cast<const int*>(s.data);
+    t = _mm256_and_si256(_mm256_i32gather_epi32(base, pairs(_mm_add_epi32(r0, x0), _mm_add_epi32(r0, x1)), 4),
+                         pairs(_mm_and_si128(inY0, inX0), _mm_and_si128(inY0, inX1)));
+    b = _mm256_and_si256(_mm256_i32gather_epi32(base, pairs(_mm_add_epi32(r1, x0), _mm_add_epi32(r1, x1)), 4),
+                         pairs(_mm_and_si128(inY1, inX0), _mm_and_si128(inY1, inX1)));
+}
+
+// `n` pixels at `out` whose samples are all `colour`, as blitTapsWide draws them.
+template <bool kAdd, Mod kMod>
+void fillPlain(uint32_t* out, int n, uint32_t colour, const Factors& f) {
+    const __m128i c = modulate<kMod>(_mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128()), f);
+    const uint32_t put = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    if (!kAdd && put >> 24 == 255) {
+        std::fill_n(out, n, put);  // opaque: nothing of the target shows through
+        return;
+    }
+    int k = 0;
+    for (; k + 4 <= n; k += 4) put4<kAdd>(out + k, c, c);
+    if (k == n) return;
+    uint32_t o4[4] = {};
+    std::memcpy(o4, out + k, size_t(n - k) * 4);
+    put4<kAdd>(o4, c, c);
+    std::memcpy(out + k, o4, size_t(n - k) * 4);
 }
 
 // blitTaps four pixels a step: the four 2 x 2 blocks are filtered side by side with the same
@@ -289,12 +475,32 @@ CAKE_AVX2 void blitTapsWide(const Source& s, uint32_t* out, int x0, int x1, uint
     const __m256i rowsLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRowsLo.at));
     const __m256i rowsHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRowsHi.at));
     const __m256i across = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAcross.at));
+    // At the row's start, and after a step whose texels are all one colour, the samples ahead
+    // may lie in plain cells: passed over where clear, else given the cell's colour.
+    bool look = s.cells;
     for (int x = x0; x < x1; x += 4, us = _mm_add_epi32(us, du4), vs = _mm_add_epi32(vs, dv4)) {
+        if (look) {
+            look = false;
+            uint32_t colour = 0;
+            const int n = s.cells->run(uint32_t(_mm_cvtsi128_si32(us)), uint32_t(_mm_cvtsi128_si32(vs)), int32_t(du),
+                                       int32_t(dv), x1 - x, colour);
+            if (n > 0) {
+                if (colour) fillPlain<kAdd, kMod>(out + x, n, colour, f);
+                x += n - 4;  // the loop's step adds the other four
+                us = _mm_add_epi32(us, _mm_set1_epi32(int(uint32_t(n - 4) * du)));
+                vs = _mm_add_epi32(vs, _mm_set1_epi32(int(uint32_t(n - 4) * dv)));
+                look = true;
+                continue;
+            }
+        }
         const __m128i tx = _mm_srai_epi32(us, 16), ty = _mm_srai_epi32(vs, 16);
         __m256i t, b;
         blocks4(s, tx, ty, wEdge, hEdge, thin, t, b);
         const __m256i any = _mm256_or_si256(t, b);
-        if (_mm256_testz_si256(any, any)) continue;  // transparent texels, common around sprites
+        if (_mm256_testz_si256(any, any)) {  // transparent texels, common around sprites
+            look = s.cells;
+            continue;
+        }
         // Sixteen equal texels, common inside flat cartoon colours: nothing to filter.
         const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(t));
         const bool flat =
@@ -302,6 +508,7 @@ CAKE_AVX2 void blitTapsWide(const Source& s, uint32_t* out, int x0, int x1, uint
         __m256i c;
         if (flat) {
             c = _mm256_unpacklo_epi8(first, zero);
+            look = s.cells;
         } else {
             const __m256i wv = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(vs, 9), low7));
             const __m256i wu = _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(us, 9), low7));
@@ -483,9 +690,14 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
     // A step of a texel's 16384th part or more does not fit the fixed point: too small to see.
     if (std::fabs(ia) > 16384 || std::fabs(ib) > 16384) return true;
 
-    cairo_surface_flush(src);
+    // Turned pictures are mapped for the wide path to take their plain cells whole. The map
+    // is kept on the picture as data cairo drops when anything draws on it or flushes it, so
+    // while it is there the picture has nothing to flush.
+    const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
+    if (!kept) cairo_surface_flush(src);
     cairo_surface_flush(dst);
-    const Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, cut};
+    Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, cut};
+    if (gWide && !upright && !cut && src != dst) source.cells = kept ? kept : PlainCells::keep(src, source);
     unsigned char* ddata = cairo_image_surface_get_data(dst);
     const int dstride = cairo_image_surface_get_stride(dst);
     const uint32_t du = fixed(ia), dv = fixed(ib);

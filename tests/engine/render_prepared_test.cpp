@@ -43,6 +43,25 @@ TexturePtr framedGradient(int w, int h) {
     return Texture::fromRGBA(w, h, px);
 }
 
+// Flat patches, one opaque and one see-through over part of it, on a clear ground, with single
+// texels of other colours where the wide blit's 8 x 8 cells meet (x or y = 8k - 2 .. 8k), so a
+// cell taken whole where one texel differs, or a row taking a texel more, shows.
+TexturePtr patches(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    const auto put = [&](int x, int y, Color4B c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) std::copy_n(&c.r, 4, &px[(size_t(y) * w + x) * 4]);
+    };
+    for (int y = 3; y < 36; ++y)
+        for (int x = 4; x < 44; ++x) put(x, y, {200, 120, 40, 255});
+    for (int y = 20; y < 52; ++y)
+        for (int x = 28; x < 60; ++x) put(x, y, {30, 160, 220, 128});
+    // On cells' first texels, and on the texels just past clear cells each way.
+    for (const auto& [x, y] : {std::pair{15, 10}, {31, 7}, {39, 23}, {47, 39}, {56, 12}, {52, 16}, {14, 44}, {12, 38},
+                              {0, 0}, {w - 1, h - 1}})
+        put(x, y, {250, 250, 90, 255});
+    return Texture::fromRGBA(w, h, px);
+}
+
 int maxDifference(const Image& a, const Image& b) {
     int worst = 0;
     for (int y = 0; y < a.height; ++y)
@@ -227,6 +246,83 @@ TEST(AffineBlit, FourPixelStepsDrawExactlyTheTwoPixelSteps) {
             EXPECT_EQ(maxDifference(drawn[0], drawn[1]), 0) << c.what << ", " << tex->width() << " x " << tex->height();
         }
     }
+    setWideBlit(wide);
+}
+
+TEST(AffineBlit, PlainCellsTakenWholeDrawExactlyTheTwoPixelSteps) {
+    // The wide path gives whole runs of one-colour cells their colour: every turn (each way
+    // along and across the rows), scale, opacity, tint and operator must match texel by texel.
+    const bool wide = setWideBlit(true);
+    if (!setWideBlit(true)) GTEST_SKIP() << "no AVX2 here";
+    struct Look {
+        uint8_t opacity;
+        cairo_operator_t op;
+        Color3B tint;
+    };
+    const Look looks[] = {{255, CAIRO_OPERATOR_OVER, {}},
+                          {140, CAIRO_OPERATOR_OVER, {}},
+                          {255, CAIRO_OPERATOR_OVER, {90, 250, 10}},
+                          {200, CAIRO_OPERATOR_ADD, {200, 96, 40}}};
+    auto tex = patches(64, 56);
+    int k = 0;
+    for (const float deg : {3.f, -8.f, 30.f, 97.f, 176.f, 250.f, -60.f})
+        for (const float scale : {0.45f, 1.f, 1.36f, 2.3f}) {
+            const Look& look = looks[k++ % std::size(looks)];
+            // The picture's middle on the target's.
+            const auto m = AffineTransform::translation(96, 96)
+                               .after(AffineTransform::rotation(deg))
+                               .after(AffineTransform::scaling(scale, k % 5 ? scale : -scale))
+                               .after(AffineTransform::translation(-32, -28));
+            Image drawn[2];
+            for (const bool four : {false, true}) {
+                setWideBlit(four);
+                Renderer r(192, 192);
+                r.clear({20, 60, 200, 180});
+                ASSERT_TRUE(blitAffine(r.target(), tex->surface(), m, look.opacity, look.op, look.tint));
+                drawn[four] = r.readPixels();
+            }
+            EXPECT_EQ(maxDifference(drawn[0], drawn[1]), 0) << "turned " << deg << ", scaled " << scale << ", look " << (k - 1) % 4;
+        }
+    setWideBlit(wide);
+}
+
+TEST(AffineBlit, PicturesDrawnOnAfterABlitAreBlittedAsTheyAreNow) {
+    // The wide path keeps a map of the picture's plain cells on it; drawing on the picture,
+    // through cairo or by hand, must leave the next blit as the two-pixel path draws it.
+    const bool wide = setWideBlit(true);
+    if (!setWideBlit(true)) GTEST_SKIP() << "no AVX2 here";
+    auto tex = patches(64, 56);
+    cairo_surface_t* pic = tex->surface();
+    const auto m = AffineTransform::translation(36, 36).after(AffineTransform::rotation(25));
+    const auto draw = [&](bool four) {
+        setWideBlit(four);
+        Renderer r(128, 128);
+        r.clear({20, 60, 200, 180});
+        EXPECT_TRUE(blitAffine(r.target(), pic, m, 255, CAIRO_OPERATOR_OVER));
+        EXPECT_TRUE(blitAffine(r.target(), pic, m, 140, CAIRO_OPERATOR_OVER, {90, 250, 10}));  // the map as kept
+        return r.readPixels();
+    };
+    const Image before = draw(true);
+    EXPECT_EQ(maxDifference(before, draw(true)), 0);
+    // Through cairo: a spot on the clear ground and another inside the opaque patch.
+    cairo_t* cr = cairo_create(pic);
+    cairo_set_source_rgba(cr, 0.1, 0.9, 0.3, 1);
+    cairo_rectangle(cr, 50, 6, 5, 5);
+    cairo_rectangle(cr, 20, 14, 6, 6);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const Image painted = draw(true);
+    EXPECT_GT(maxDifference(painted, before), 100);
+    EXPECT_EQ(maxDifference(painted, draw(false)), 0);
+    draw(true);  // kept again
+    // By hand, as cairo asks: flushed, written, marked dirty.
+    cairo_surface_flush(pic);
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pic) + 26 * cairo_image_surface_get_stride(pic));
+    std::fill_n(row + 12, 4, 0xff000000u);
+    cairo_surface_mark_dirty(pic);
+    const Image written = draw(true);
+    EXPECT_GT(maxDifference(written, painted), 100);
+    EXPECT_EQ(maxDifference(written, draw(false)), 0);
     setWideBlit(wide);
 }
 
