@@ -438,6 +438,23 @@ CAKE_AVX2 inline void blocks4(const Source& s, __m128i tx, __m128i ty, __m128i w
                          pairs(_mm_and_si128(inY1, inX0), _mm_and_si128(inY1, inX1)));
 }
 
+// Puts four filtered pixels `c` (16-bit channels) onto the target at `out`, as put4 does.
+template <bool kAdd>
+CAKE_AVX2 inline void put4Wide(uint32_t* out, __m256i c) {
+    auto* at = reinterpret_cast<__m128i*>(out);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+    if constexpr (kAdd) {
+        _mm_storeu_si128(at, _mm_adds_epu8(d, packed));
+    } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(packed, _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
+        _mm_storeu_si128(at, packed);  // opaque: nothing of the target shows through
+    } else {
+        const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
+        const __m256i sum = _mm256_add_epi16(c, scale4(_mm256_cvtepu8_epi16(d), _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+        _mm_storeu_si128(at, _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+    }
+}
+
 // `n` pixels at `out` whose samples are all `colour`, as blitTapsWide draws them.
 template <bool kAdd, Mod kMod>
 void fillPlain(uint32_t* out, int n, uint32_t colour, const Factors& f) {
@@ -471,7 +488,7 @@ CAKE_AVX2 void blitTapsWide(const Source& s, uint32_t* out, int x0, int x1, uint
     const __m128i wEdge = _mm_set1_epi32(s.w - 2), hEdge = _mm_set1_epi32(s.h - 2);
     const bool thin = s.w < 2 || s.h < 2;
     const __m128i low7 = _mm_set1_epi32(0x7f);
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i rowsLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRowsLo.at));
     const __m256i rowsHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRowsHi.at));
     const __m256i across = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAcross.at));
@@ -519,24 +536,14 @@ CAKE_AVX2 void blitTapsWide(const Source& s, uint32_t* out, int x0, int x1, uint
             c = mix4(_mm256_unpacklo_epi64(vLo, vHi), _mm256_unpackhi_epi64(vLo, vHi), _mm256_shuffle_epi8(wu, across));
         }
         c = modulate4<kMod>(c, tint, fade);
-        // The row's last one to three pixels through a scratch copy.
-        const int n = std::min(4, x1 - x);
-        alignas(16) uint32_t scratch[4] = {};
-        uint32_t* const target = n == 4 ? out + x : scratch;
-        if (n < 4) std::memcpy(scratch, out + x, size_t(n) * 4);
-        auto* at4 = reinterpret_cast<__m128i*>(target);
-        const __m128i d = _mm_loadu_si128(at4);
-        const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
-        if constexpr (kAdd) {
-            _mm_storeu_si128(at4, _mm_adds_epu8(d, packed));
-        } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(packed, _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
-            _mm_storeu_si128(at4, packed);  // opaque: nothing of the target shows through
-        } else {
-            const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
-            const __m256i sum = _mm256_add_epi16(c, scale4(_mm256_cvtepu8_epi16(d), _mm256_sub_epi16(full, sa)));
-            _mm_storeu_si128(at4, _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+        if (x + 4 <= x1) {
+            put4Wide<kAdd>(out + x, c);
+        } else {  // the row's last one to three pixels through a scratch copy
+            alignas(16) uint32_t scratch[4] = {};
+            std::memcpy(scratch, out + x, size_t(x1 - x) * 4);
+            put4Wide<kAdd>(scratch, c);
+            std::memcpy(out + x, scratch, size_t(x1 - x) * 4);
         }
-        if (n < 4) std::memcpy(out + x, scratch, size_t(n) * 4);
     }
 }
 
