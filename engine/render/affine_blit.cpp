@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <emmintrin.h>
@@ -699,12 +700,18 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
 
     // Turned pictures are mapped for the wide path to take their plain cells whole. The map
     // is kept on the picture as data cairo drops when anything draws on it or flushes it, so
-    // while it is there the picture has nothing to flush.
-    const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
-    if (!kept) cairo_surface_flush(src);
-    cairo_surface_flush(dst);
+    // while it is there the picture has nothing to flush. Threads may blit one picture at
+    // once (stamp copies are made on the worker and on the main thread from one private
+    // copy, which nothing draws on), so maps are found and kept one thread at a time.
     Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, cut};
-    if (gWide && !upright && !cut && src != dst) source.cells = kept ? kept : PlainCells::keep(src, source);
+    {
+        static std::mutex keeping;
+        const std::lock_guard<std::mutex> lock(keeping);
+        const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
+        if (!kept) cairo_surface_flush(src);
+        if (gWide && !upright && !cut && src != dst) source.cells = kept ? kept : PlainCells::keep(src, source);
+    }
+    cairo_surface_flush(dst);
     unsigned char* ddata = cairo_image_surface_get_data(dst);
     const int dstride = cairo_image_surface_get_stride(dst);
     const uint32_t du = fixed(ia), dv = fixed(ib);
