@@ -27,7 +27,10 @@ enum class BlitEdge {
 /// (alpha kept), as drawing a copy tinted that way would. Only over and add: false (and
 /// nothing drawn) for any other operator or format. With `clip`, only the target pixels inside
 /// it are written, each exactly as an unclipped blit writes it. `edge` as above; false for
-/// a cut through a turned map.
+/// a cut through a turned map. A picture blitted turned keeps a map of its one-colour parts
+/// (as cairo mime data, which cairo drops when the picture is drawn on or flushed), so its
+/// pixels are written by hand only between cairo_surface_flush and cairo_surface_mark_dirty,
+/// as cairo asks.
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                 cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr,
                 BlitEdge edge = BlitEdge::clear);
