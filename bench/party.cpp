@@ -93,6 +93,9 @@ phase_7* party(float untilSeconds, int fireworks = 26) {
 // window draws them: only where they changed.
 void partyFrames(benchmark::State& state, float untilSeconds) {
     party(untilSeconds, int(state.range(0)));
+    // The second and more played to get here leave the worker time to decode the scene's
+    // pictures, as the window's idle time does; the bench steps them without waiting.
+    waitForBackgroundIdle(10);
     const bool damage = state.range(1) != 0;
     Renderer renderer(768, 1024);
     double worst = 0;
