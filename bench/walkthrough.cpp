@@ -121,8 +121,11 @@ void BM_WalkthroughFrames(benchmark::State& state, Build b) {
     std::ifstream again(times);
     for (std::string line; std::getline(again, line);) {
         const auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_object() && j.value("build", 0.0) + j.value("update", 0.0) + j.value("draw", 0.0) > 1000.0 / 60)
-            ++over;
+        if (!j.is_object()) continue;
+        if (j.value("build", 0.0) + j.value("update", 0.0) + j.value("draw", 0.0) > 1000.0 / 60) ++over;
+        // A build that writes each frame's own peak resets the process's mark every frame, so
+        // its peak is the highest of those.
+        peak = std::max(peak, j.value("peak_kb", 0.0) / 1024.0);
     }
     state.counters["worst_frame_ms"] = worst;
     state.counters["frames_over_16_7ms"] = double(over);
