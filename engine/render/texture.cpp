@@ -216,15 +216,10 @@ const uint32_t* pixelRow(cairo_surface_t* s, int y) {
 }  // namespace
 
 bool Texture::clearEdge() const {
-    if (clearEdge_.version != version_) {
-        cairo_surface_t* s = surface();
-        cairo_surface_flush(s);
-        bool clear = cairo_image_surface_get_data(s) && width_ > 0 && height_ > 0;
-        for (int x = 0; clear && x < width_; ++x) clear = !pixelRow(s, 0)[x] && !pixelRow(s, height_ - 1)[x];
-        for (int y = 0; clear && y < height_; ++y) clear = !pixelRow(s, y)[0] && !pixelRow(s, y)[width_ - 1];
-        clearEdge_ = {version_, clear};
-    }
-    return clearEdge_.value;
+    // Nothing inked on the border: the ink lies inside it, or there is none.
+    if (width_ <= 0 || height_ <= 0 || !cairo_image_surface_get_data(surface())) return false;
+    const PixelBox i = ink();
+    return i.empty() || (i.x0 > 0 && i.y0 > 0 && i.x1 < width_ && i.y1 < height_);
 }
 
 bool Texture::opaque() const {
@@ -319,10 +314,6 @@ cairo_surface_t* Texture::piece(int x, int y, int w, int h, Color3B tint) const 
     for (int row = 0; row < h; ++row) {
         auto* s = reinterpret_cast<const uint32_t*>(src + size_t(y + row) * sstride) + x;
         auto* d = reinterpret_cast<uint32_t*>(dst + size_t(row) * dstride);
-        if (white) {
-            std::memcpy(d, s, size_t(w) * 4);
-            continue;
-        }
         // Multiplying premultiplied RGB by a factor <= 1 keeps it premultiplied.
         for (int col = 0; col < w; ++col) {
             const uint32_t v = s[col];

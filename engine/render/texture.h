@@ -94,7 +94,7 @@ public:
     /// The smallest box (pixels from the top-left) holding every pixel that is not fully
     /// transparent, empty when there is none (looked at once a version).
     PixelBox ink() const;
-    /// Whether every pixel on the picture's border is fully transparent (looked at once a version).
+    /// Whether every pixel on the picture's border is fully transparent (from ink()).
     bool clearEdge() const;
     /// Whether every pixel is fully opaque (looked at once a version, up to the first that is not).
     bool opaque() const;
@@ -106,12 +106,12 @@ private:
     mutable std::shared_ptr<PngDecodeJob> job_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
-    // What clearEdge() and opaque() found, and for which version.
+    // What opaque() and ink() found, and for which version.
     struct Finding {
         uint64_t version = UINT64_MAX;
         bool value = false;
     };
-    mutable Finding clearEdge_, opaque_;
+    mutable Finding opaque_;
     mutable uint64_t inkVersion_ = UINT64_MAX;
     mutable PixelBox ink_;
     // Untinted pieces: views of surface_'s own pixels.
