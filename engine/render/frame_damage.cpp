@@ -1,5 +1,6 @@
 #include "engine/render/frame_damage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -73,6 +74,11 @@ std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::spa
     return out;
 }
 
+namespace {
+std::vector<PixelBox> markedRects(const std::vector<uint8_t>& marked, int cols, int rows, int x0, int y0,
+                                  PixelBox clip);
+}  // namespace
+
 std::vector<PixelBox> damageRects(const std::vector<PixelBox>& boxes, PixelBox whole) {
     if (whole.empty()) return {};
     // Boxes mark the tiles they touch; runs of marked tiles in a row become rectangles, grown
@@ -96,7 +102,15 @@ std::vector<PixelBox> damageRects(const std::vector<PixelBox>& boxes, PixelBox w
     if (count == 0) return {};
     // Mostly damaged: one pass without a clip is cheaper than many clipped pieces.
     if (count * 10 > marked.size() * 6) return {whole};
+    return markedRects(marked, cols, rows, whole.x0, whole.y0, whole);
+}
 
+namespace {
+
+// The marked tiles of a cols x rows grid whose first tile's corner is (x0, y0) as rectangles:
+// runs of marked tiles in a row, grown down while the next row has the same run; cut to `clip`.
+std::vector<PixelBox> markedRects(const std::vector<uint8_t>& marked, int cols, int rows, int x0, int y0,
+                                  PixelBox clip) {
     struct Run {
         int c0, c1;
         size_t rect;
@@ -125,10 +139,76 @@ std::vector<PixelBox> damageRects(const std::vector<PixelBox>& boxes, PixelBox w
         }
         std::swap(above, here);
     }
-    for (PixelBox& t : tiles)
-        t = PixelBox{whole.x0 + t.x0 * kTile, whole.y0 + t.y0 * kTile, whole.x0 + t.x1 * kTile, whole.y0 + t.y1 * kTile}
-                .intersect(whole);
-    return tiles;
+    std::vector<PixelBox> out;
+    out.reserve(tiles.size());
+    for (const PixelBox& t : tiles)
+        if (const PixelBox b = PixelBox{x0 + t.x0 * kTile, y0 + t.y0 * kTile, x0 + t.x1 * kTile, y0 + t.y1 * kTile}.intersect(clip);
+            !b.empty())
+            out.push_back(b);
+    return out;
+}
+
+}  // namespace
+
+HiddenTiles::HiddenTiles(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, PixelBox whole)
+    : whole_(whole) {
+    if (whole.empty()) return;
+    cols_ = (whole.x1 - whole.x0 + kTile - 1) / kTile, rows_ = (whole.y1 - whole.y0 + kTile - 1) / kTile;
+    top_.assign(size_t(cols_) * rows_, -2);
+    PixelBox extent;
+    for (const PixelBox& box : damage) {
+        const PixelBox b = box.intersect(whole);
+        if (b.empty()) continue;
+        extent = extent.unite(b);
+        for (int r = (b.y0 - whole.y0) / kTile; r <= (b.y1 - 1 - whole.y0) / kTile; ++r)
+            for (int c = (b.x0 - whole.x0) / kTile; c <= (b.x1 - 1 - whole.x0) / kTile; ++c) top_[size_t(r) * cols_ + c] = -1;
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const PixelBox cover = calls[i].cover.intersect(extent);
+        if (cover.empty()) continue;
+        // Tiles wholly inside the cover; one at the frame's edge is whole where the frame ends.
+        const int c0 = (cover.x0 - whole.x0 + kTile - 1) / kTile, r0 = (cover.y0 - whole.y0 + kTile - 1) / kTile;
+        const int c1 = cover.x1 == whole.x1 ? cols_ : (cover.x1 - whole.x0) / kTile;
+        const int r1 = cover.y1 == whole.y1 ? rows_ : (cover.y1 - whole.y0) / kTile;
+        bool covers = false;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                if (int32_t& t = top_[size_t(r) * cols_ + c]; t != -2) {
+                    t = int32_t(i);
+                    covers = true;
+                }
+        if (covers) covers_.emplace_back(i, cover);
+        any_ = any_ || covers;
+    }
+}
+
+std::vector<PixelBox> HiddenTiles::uncovered() const {
+    std::vector<uint8_t> marked(top_.size());
+    for (size_t k = 0; k < top_.size(); ++k) marked[k] = top_[k] == -1;
+    return markedRects(marked, cols_, rows_, whole_.x0, whole_.y0, whole_);
+}
+
+bool HiddenTiles::hidden(size_t i, PixelBox box, std::vector<PixelBox>& out) const {
+    box = box.intersect(whole_);
+    if (box.empty()) return false;
+    const int c0 = (box.x0 - whole_.x0) / kTile, c1 = (box.x1 - 1 - whole_.x0) / kTile + 1;
+    const int r0 = (box.y0 - whole_.y0) / kTile, r1 = (box.y1 - 1 - whole_.y0) / kTile + 1;
+    // Only a later call covering part of the box can hide it.
+    if (std::none_of(covers_.begin(), covers_.end(), [&](const auto& c) { return c.first > i && c.second.meets(box); }))
+        return false;
+    const auto later = [&](int r, int c) { return top_[size_t(r) * cols_ + c] > int32_t(i); };
+    bool any = false;
+    for (int r = r0; r < r1 && !any; ++r)
+        for (int c = c0; c < c1 && !any; ++c) any = later(r, c);
+    if (!any) return false;
+    std::vector<uint8_t> marked(size_t(c1 - c0) * (r1 - r0));
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) {
+            const int32_t t = top_[size_t(r) * cols_ + c];
+            marked[size_t(r - r0) * (c1 - c0) + (c - c0)] = t != -2 && t <= int32_t(i);
+        }
+    out = markedRects(marked, c1 - c0, r1 - r0, whole_.x0 + c0 * kTile, whole_.y0 + r0 * kTile, box);
+    return true;
 }
 
 }  // namespace engine

@@ -32,6 +32,7 @@ struct DrawCommand {
     Color4B color;
     BlendFunc blend;
     PixelBox box;
+    PixelBox cover;  // frame pixels it alone makes fully opaque, hiding what lies under it
     uint64_t hash = 0;
 
     /// Fills in `hash` from what is drawn.
@@ -49,5 +50,27 @@ std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::spa
 /// Rectangles inside `whole`, no two overlapping, that cover `boxes` (rounded out to tiles of a
 /// few pixels), in rows from the top; `whole` itself once they cover most of it.
 std::vector<PixelBox> damageRects(const std::vector<PixelBox>& boxes, PixelBox whole);
+
+/// Where calls of a frame hide the calls before them: in each tile of the damage, drawing may
+/// start with the last call whose cover holds the whole tile, since it replaces every pixel
+/// there. `damage` is in whole tiles, as damageRects gives it.
+class HiddenTiles {
+public:
+    HiddenTiles(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, PixelBox whole);
+    /// Whether some call hides what lies under it somewhere in the damage.
+    bool any() const { return any_; }
+    /// The damage where no call covers a whole tile (rectangles, no two overlapping).
+    std::vector<PixelBox> uncovered() const;
+    /// With false, no later call hides call `i` anywhere in the damage; with true, `out` gets the
+    /// damage inside `box` where call `i` still shows (no two overlapping, maybe none).
+    bool hidden(size_t i, PixelBox box, std::vector<PixelBox>& out) const;
+
+private:
+    PixelBox whole_;
+    int cols_ = 0, rows_ = 0;
+    std::vector<int32_t> top_;  // per tile: -2 not damaged, -1 damaged and not covered, else the covering call
+    std::vector<std::pair<size_t, PixelBox>> covers_;  // the calls that cover whole damaged tiles, and where
+    bool any_ = false;
+};
 
 }  // namespace engine

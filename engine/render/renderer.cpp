@@ -173,12 +173,63 @@ void Renderer::note(DrawCommand c, Rect r) {
                      pixel(b.getMaxY(), true)}
                 .intersect({0, 0, pixelWidth(), pixelHeight()});
     if (c.box.empty()) return;
+    if (c.kind == DrawCommand::Kind::picture) c.cover = cover(c, m);
     c.seal();
     noted_.push_back(std::move(c));
 }
 
+bool Renderer::clipsExactly(const DrawCommand& c) const {
+    if (c.kind == DrawCommand::Kind::fill) return false;
+    // Our blit draws turned pictures, and whole pixels are copied: clipped, the same pixels.
+    const Rect& s = c.src;
+    const AffineTransform m =
+        worldToDevice().after(c.nodeToWorld).after({1, 0, 0, -1, -s.getMinX(), s.getMinY() + s.size.height});
+    if (!near(m.b, 0) || !near(m.c, 0)) return true;
+    return near(m.a, 1) && near(m.d, 1) && integral(m.tx) && integral(m.ty);
+}
+
+PixelBox Renderer::cover(const DrawCommand& c, const AffineTransform& nodeToDevice) {
+    // Only a picture drawn over at full strength replaces what is under its opaque pixels.
+    if (c.opacity != 255 || toCairoOperator(c.blend) != CAIRO_OPERATOR_OVER || !c.texture) return {};
+    const Rect& s = c.src;
+    if (!integral(s.getMinX()) || !integral(s.getMinY()) || !integral(s.size.width) || !integral(s.size.height)) return {};
+    const int sx = int(std::lround(s.getMinX())), sy = int(std::lround(s.getMinY()));
+    const PixelBox part{sx, sy, sx + int(std::lround(s.size.width)), sy + int(std::lround(s.size.height))};
+    const PixelBox o = c.texture->opaqueBox(part, coverBudget_);
+    if (o.empty()) return {};
+    // Picture pixels (from the top-left) -> target pixels.
+    const AffineTransform m = nodeToDevice.after({1, 0, 0, -1, -float(part.x0), float(part.y1)});
+    // A pixel's bilinear samples lie on opaque pixels while its centre maps at least half a
+    // pixel inside the opaque box; a little more allows for the rounding of the drawing paths.
+    constexpr float kInside = 0.5f + 1.f / 64;
+    const float ox0 = float(o.x0) + kInside, oy0 = float(o.y0) + kInside;
+    const float ox1 = float(o.x1) - kInside, oy1 = float(o.y1) - kInside;
+    const Vec2 corners[4] = {m.apply(Vec2{ox0, oy0}), m.apply(Vec2{ox1, oy0}), m.apply(Vec2{ox0, oy1}),
+                             m.apply(Vec2{ox1, oy1})};
+    float xs[4], ys[4];
+    for (int k = 0; k < 4; ++k) xs[k] = corners[k].x, ys[k] = corners[k].y;
+    std::sort(xs, xs + 4);
+    std::sort(ys, ys + 4);
+    // Turned a little, the box between the middle corners lies inside; checked below all the same.
+    if (!std::isfinite(xs[1]) || !std::isfinite(xs[2]) || !std::isfinite(ys[1]) || !std::isfinite(ys[2])) return {};
+    // Pixels whose centres lie between them.
+    const auto from = [](float v) { return int(std::ceil(std::clamp(v - 0.5f, -1e8f, 1e8f))); };
+    const auto to = [](float v) { return int(std::floor(std::clamp(v - 0.5f, -1e8f, 1e8f))) + 1; };
+    const PixelBox box = PixelBox{from(xs[1]), from(ys[1]), to(xs[2]), to(ys[2])}.intersect(c.box);
+    if (box.empty()) return {};
+    // The box's pixel centres map into a parallelogram: its corners tell whether all lie inside.
+    const AffineTransform back = m.inverse();
+    for (const Vec2 p : {Vec2{box.x0 + 0.5f, box.y0 + 0.5f}, Vec2{box.x1 - 0.5f, box.y0 + 0.5f},
+                         Vec2{box.x0 + 0.5f, box.y1 - 0.5f}, Vec2{box.x1 - 0.5f, box.y1 - 0.5f}}) {
+        const Vec2 q = back.apply(p);
+        if (!(q.x >= ox0 - 1e-3f && q.x <= ox1 + 1e-3f && q.y >= oy0 - 1e-3f && q.y <= oy1 + 1e-3f)) return {};
+    }
+    return box;
+}
+
 void Renderer::beginFrame() {
     framing_ = true;
+    coverBudget_ = kCoverBudget;
     noted_.clear();
     frameColor_ = {};
 }
@@ -265,6 +316,9 @@ void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
     cairo_t* cr = targets_.front().cr;
     PixelBox extent;
     for (const PixelBox& b : damage) extent = extent.unite(b);
+    // Where an opaque picture covers whole tiles, what lies under it there is not drawn, nor is
+    // the frame's colour.
+    const HiddenTiles hidden(calls, damage, {0, 0, pixelWidth(), pixelHeight()});
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
@@ -275,12 +329,14 @@ void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
         const Color4B c = frameColor_;
         cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
     }
-    for (const PixelBox& b : damage) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    for (const PixelBox& b : hidden.any() ? hidden.uncovered() : damage)
+        cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     cairo_fill(cr);
     cairo_restore(cr);
     // Each call once. One that lies wholly in the damage is drawn as it is (it touches nothing
     // else); the others are clipped to the part of the damage they meet.
-    for (const DrawCommand& d : calls) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const DrawCommand& d = calls[i];
         if (!d.box.meets(extent)) continue;
         clips_.clear();
         int64_t inside = 0;
@@ -290,6 +346,16 @@ void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
                 inside += part.area();
             }
         if (clips_.empty()) continue;
+        if (hidden.any() && hidden.hidden(i, d.box, shows_)) {
+            if (shows_.empty()) continue;  // hidden wherever it is drawn again
+            // Cut further to what shows, unless that would clip a call that the damage holds
+            // whole and whose drawing clipped may differ in the last bit (cairo's resampling).
+            if (inside != d.box.area() || clipsExactly(d)) {
+                clips_.swap(shows_);
+                inside = 0;
+                for (const PixelBox& b : clips_) inside += b.area();
+            }
+        }
         if (inside == d.box.area()) {
             paint(d);
             continue;
@@ -579,8 +645,10 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     bool solidCopy = false;
     cairo_surface_t* copy = cache.find(key, &solidCopy);
     if (!copy) {
-        if (seenOnce_.insert(key).second) {
-            // Drawn once so far: it may be moving, so not worth a copy yet.
+        // Drawn once so far, or twice and whole: it may be moving (an animation holds a pose
+        // for a frame or two as it turns back), so not worth a copy yet. Clipped, it takes the
+        // copy at once, since drawn through a clip cairo may resample it a little differently.
+        if (++seenOnce_[key] < (clip() ? 2 : 3)) {
             if (seenOnce_.size() > 4096) seenOnce_.clear();
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;

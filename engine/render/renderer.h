@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -119,6 +120,11 @@ private:
     /// Notes `c`, drawing the node-space rectangle `r` through its transform, unless it touches
     /// no frame pixel.
     void note(DrawCommand c, Rect r);
+    /// The frame pixels (a box) that picture call `c`, drawn through `nodeToDevice`, makes fully
+    /// opaque with its own pixels; empty when none or not known yet.
+    PixelBox cover(const DrawCommand& c, const AffineTransform& nodeToDevice);
+    /// Whether call `c` drawn through any clip gives the pixels it gives unclipped there.
+    bool clipsExactly(const DrawCommand& c) const;
     /// Fills the `damage` rectangles of the frame with the frame's colour, or with `base`'s pixels
     /// when given, and draws there what of `calls` meets them.
     void redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base);
@@ -147,7 +153,7 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
-    std::unordered_set<std::string> seenOnce_;  // placements drawn once; a second sighting earns a copy
+    std::unordered_map<std::string, int> seenOnce_;  // placements drawn so far, by sightings; a third earns a copy
     // A frame being noted, and the one the frame's pixels show.
     bool framing_ = false, shownKnown_ = false, clipping_ = false;
     Color4B frameColor_{}, shownColor_{};
@@ -162,8 +168,12 @@ private:
         bool known = false;
     } under_;
     void dropUnder();
-    std::vector<PixelBox> clips_;
+    std::vector<PixelBox> clips_, shows_;
     uint64_t surfaceSerial_ = 0;
+    // Picture pixels a frame may still look at to find opaque parts: the first frames of a
+    // scene find them a few pictures at a time instead of all at once.
+    static constexpr int64_t kCoverBudget = int64_t{1} << 21;
+    int64_t coverBudget_ = 0;
 };
 
 /// The cairo operator for a blend function: erase is DEST_OUT, additive is ADD, the rest is OVER.

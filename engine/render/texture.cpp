@@ -236,8 +236,59 @@ bool Texture::opaque() const {
     return opaque_.value;
 }
 
+PixelBox Texture::opaqueBox(PixelBox part, int64_t& budget) const {
+    part = part.intersect({0, 0, width_, height_});
+    constexpr int kCell = 8;
+    if (version_ != 0 || part.x1 - part.x0 < kCell || part.y1 - part.y0 < kCell) return {};
+    for (const auto& [p, box] : opaqueBoxes_)
+        if (p == part) return box;
+    if (budget < part.area()) return {};
+    budget -= part.area();
+    cairo_surface_t* s = surface();
+    cairo_surface_flush(s);
+    PixelBox best;
+    if (cairo_image_surface_get_data(s)) {
+        // Cells whose 64 pixels are all opaque, a row of cells at a time; the largest rectangle
+        // of them from the heights of opaque cells above each (a histogram's largest rectangle).
+        const int cw = (part.x1 - part.x0) / kCell, ch = (part.y1 - part.y0) / kCell;
+        std::vector<uint32_t> alpha(static_cast<size_t>(cw));
+        std::vector<int> height(static_cast<size_t>(cw) + 1, 0), stack;
+        int64_t bestArea = 0;
+        for (int cy = 0; cy < ch; ++cy) {
+            std::fill(alpha.begin(), alpha.end(), 0xffffffffu);
+            for (int y = part.y0 + cy * kCell; y < part.y0 + (cy + 1) * kCell; ++y) {
+                const uint32_t* row = pixelRow(s, y) + part.x0;
+                for (int cx = 0; cx < cw; ++cx) {
+                    uint32_t a = alpha[size_t(cx)];
+                    for (int k = 0; k < kCell; ++k) a &= row[cx * kCell + k];
+                    alpha[size_t(cx)] = a;
+                }
+            }
+            for (int cx = 0; cx < cw; ++cx) height[size_t(cx)] = (alpha[size_t(cx)] >> 24) == 255 ? height[size_t(cx)] + 1 : 0;
+            // height[cw] stays 0, so every bar ends by the last step.
+            stack.clear();
+            for (int cx = 0; cx <= cw; ++cx) {
+                while (!stack.empty() && height[size_t(stack.back())] >= height[size_t(cx)]) {
+                    const int h = height[size_t(stack.back())];
+                    stack.pop_back();
+                    const int from = stack.empty() ? 0 : stack.back() + 1;
+                    if (int64_t(h) * (cx - from) > bestArea) {
+                        bestArea = int64_t(h) * (cx - from);
+                        best = {part.x0 + from * kCell, part.y0 + (cy + 1 - h) * kCell, part.x0 + cx * kCell,
+                                part.y0 + (cy + 1) * kCell};
+                    }
+                }
+                stack.push_back(cx);
+            }
+        }
+    }
+    opaqueBoxes_.emplace_back(part, best);
+    return best;
+}
+
 void Texture::markModified() {
     ++version_;
+    opaqueBoxes_.clear();
     dropViews();
 }
 

@@ -98,6 +98,11 @@ public:
     bool clearEdge() const;
     /// Whether every pixel is fully opaque (looked at once a version, up to the first that is not).
     bool opaque() const;
+    /// A big box (pixels from the top-left, in whole cells of 8 from `part`'s corner) inside
+    /// `part` whose pixels are all fully opaque; empty when there is none. Found once per part
+    /// for a picture as loaded, when `budget` (pixels still to look at) holds the part, which
+    /// it then pays; empty for a changed picture, and while not found.
+    PixelBox opaqueBox(PixelBox part, int64_t& budget) const;
 
 private:
     void finishDecoding() const;
@@ -114,6 +119,8 @@ private:
     mutable Finding opaque_;
     mutable uint64_t inkVersion_ = UINT64_MAX;
     mutable PixelBox ink_;
+    // What opaqueBox() found, by part.
+    mutable std::vector<std::pair<PixelBox, PixelBox>> opaqueBoxes_;
     // Untinted pieces: views of surface_'s own pixels.
     mutable std::vector<std::pair<PixelBox, cairo_surface_t*>> views_;
     uint64_t id_;

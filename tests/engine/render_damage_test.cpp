@@ -374,3 +374,94 @@ TEST(FrameDamage, BoxesBecomeRectanglesThatDoNotOverlapAndMostlyDamagedMeansWhol
     }
     EXPECT_TRUE(damageRects({}, whole).empty());
 }
+
+TEST(FrameDamage, UnderAnOpaquePictureOnlyWhatShowsIsDrawnAndThePixelsStayTheWholeRedraws) {
+    // An opaque board with a soft rim and a clear hole, over things that move and change every
+    // frame: a cover that took in a pixel that is not opaque would leave those things out there.
+    constexpr int kBoard = 72;
+    std::vector<uint8_t> px(size_t(kBoard) * kBoard * 4);
+    for (int y = 0; y < kBoard; ++y)
+        for (int x = 0; x < kBoard; ++x) {
+            uint8_t* p = &px[(size_t(y) * kBoard + x) * 4];
+            const int rim = std::min({x, y, kBoard - 1 - x, kBoard - 1 - y});
+            const bool hole = x >= 44 && x < 52 && y >= 20 && y < 28;
+            p[0] = uint8_t(x * 3), p[1] = uint8_t(y * 3), p[2] = 90;
+            p[3] = hole ? 0 : rim < 3 ? uint8_t(60 * rim + 40) : 255;
+        }
+    const TexturePtr board = Texture::fromRGBA(kBoard, kBoard, px);
+    const TexturePtr back = ramp(kSide, kSide, 40), pic = ramp(16, 12, 200);
+    struct Case {
+        const char* what;
+        AffineTransform place;
+        uint8_t opacity;
+        BlendFunc blend;
+    };
+    const Case cases[] = {
+        {"upright", AffineTransform::translation(20, 24), 255, BlendFunc::normal()},
+        {"scaled between pixels", AffineTransform::translation(14.3f, 17.6f).after(AffineTransform::scaling(1.3f, 1.2f)),
+         255, BlendFunc::normal()},
+        {"mirrored", AffineTransform::translation(100, 20).after(AffineTransform::scaling(-1.1f, 1.1f)), 255,
+         BlendFunc::normal()},
+        {"turned", AffineTransform::translation(40, 6).after(AffineTransform::rotation(17)), 255, BlendFunc::normal()},
+        {"half faded (covers nothing)", AffineTransform::translation(20, 24), 200, BlendFunc::normal()},
+        {"added (covers nothing)", AffineTransform::translation(20, 24), 255, BlendFunc::additive()},
+    };
+    for (const Case& c : cases) {
+        const FrameCalls scene = [&](Renderer& r, int n) {
+            r.drawTexture(*back, Rect(0, 0, kSide, kSide), AffineTransform::identity());
+            for (int k = 0; k < 3; ++k)
+                r.drawTexture(*pic, Rect(0, 0, 16, 12),
+                              AffineTransform::translation(22.f + 19 * k + 3 * n, 30.f + 11 * k + 2 * n)
+                                  .after(AffineTransform::rotation(8.f * n + 30 * k)),
+                              255, {255, uint8_t(255 - 30 * n), 200});
+            r.drawTexture(*board, Rect(0, 0, kBoard, kBoard), c.place, c.opacity, {}, c.blend);
+            // Something over the board moves too.
+            r.drawTexture(*pic, Rect(0, 0, 16, 12), AffineTransform::translation(50.f + 4 * n, 60));
+        };
+        Renderer r(kSide, kSide);
+        for (int n = 0; n < 5; ++n) {
+            drawFrame(r, scene, n);
+            EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n)), "") << c.what << ", frame " << n;
+        }
+    }
+}
+
+TEST(FrameDamage, AWholeTileUnderALaterCoverIsLeftOutAndTheFrameColourOnlyWhereNothingCovers) {
+    const PixelBox whole{0, 0, 100, 64};  // the last column of tiles is 4 pixels wide
+    const auto call = [](PixelBox box, PixelBox cover) {
+        DrawCommand c;
+        c.box = box;
+        c.cover = cover;
+        return c;
+    };
+    const std::vector<DrawCommand> calls = {
+        call({0, 0, 100, 64}, {0, 0, 100, 64}),   // 0: a background covering everything
+        call({10, 10, 60, 50}, {}),               // 1: under the board
+        call({20, 8, 90, 60}, {30, 16, 100, 50}),  // 2: a board to the frame's right edge
+        call({40, 20, 70, 40}, {}),               // 3: over it
+    };
+    const std::vector<PixelBox> damage{{0, 0, 100, 64}};
+    const HiddenTiles hidden(calls, damage, whole);
+    ASSERT_TRUE(hidden.any());
+    EXPECT_TRUE(hidden.uncovered().empty()) << "the background covers it all";
+    std::vector<PixelBox> shows;
+    // Call 1 shows only outside the board's whole tiles: x < 32 or rows 0..16 and 48..
+    ASSERT_TRUE(hidden.hidden(1, calls[1].box, shows));
+    int64_t area = 0;
+    for (const PixelBox& b : shows) {
+        area += b.area();
+        EXPECT_FALSE(b.meets({32, 16, 100, 48})) << "drawn under the board";
+        EXPECT_EQ(b.intersect(calls[1].box), b);
+    }
+    EXPECT_EQ(area, int64_t(50 * 40) - int64_t(60 - 32) * (48 - 16));
+    EXPECT_FALSE(hidden.hidden(2, calls[2].box, shows)) << "nothing after the board covers it";
+    EXPECT_FALSE(hidden.hidden(3, calls[3].box, shows));
+    // The board alone: the frame's colour goes only where it does not cover whole tiles.
+    const HiddenTiles boardOnly(std::span<const DrawCommand>(calls).subspan(1), damage, whole);
+    int64_t filled = 0;
+    for (const PixelBox& b : boardOnly.uncovered()) {
+        EXPECT_FALSE(b.meets({32, 16, 100, 48}));
+        filled += b.area();
+    }
+    EXPECT_EQ(filled, whole.area() - int64_t(100 - 32) * (48 - 16));
+}
