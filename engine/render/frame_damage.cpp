@@ -201,13 +201,13 @@ bool HiddenTiles::hidden(size_t i, PixelBox box, std::vector<PixelBox>& out) con
     for (int r = r0; r < r1 && !any; ++r)
         for (int c = c0; c < c1 && !any; ++c) any = later(r, c);
     if (!any) return false;
-    std::vector<uint8_t> marked(size_t(c1 - c0) * (r1 - r0));
+    marked_.resize(size_t(c1 - c0) * (r1 - r0));
     for (int r = r0; r < r1; ++r)
         for (int c = c0; c < c1; ++c) {
             const int32_t t = top_[size_t(r) * cols_ + c];
-            marked[size_t(r - r0) * (c1 - c0) + (c - c0)] = t != -2 && t <= int32_t(i);
+            marked_[size_t(r - r0) * (c1 - c0) + (c - c0)] = t != -2 && t <= int32_t(i);
         }
-    out = markedRects(marked, c1 - c0, r1 - r0, whole_.x0 + c0 * kTile, whole_.y0 + r0 * kTile, box);
+    out = markedRects(marked_, c1 - c0, r1 - r0, whole_.x0 + c0 * kTile, whole_.y0 + r0 * kTile, box);
     return true;
 }
 

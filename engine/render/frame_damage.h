@@ -70,6 +70,7 @@ private:
     int cols_ = 0, rows_ = 0;
     std::vector<int32_t> top_;  // per tile: -2 not damaged, -1 damaged and not covered, else the covering call
     std::vector<std::pair<size_t, PixelBox>> covers_;  // the calls that cover whole damaged tiles, and where
+    mutable std::vector<uint8_t> marked_;                // hidden()'s scratch
     bool any_ = false;
 };
 

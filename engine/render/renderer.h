@@ -172,7 +172,7 @@ private:
     uint64_t surfaceSerial_ = 0;
     // Picture pixels a frame may still look at to find opaque parts: the first frames of a
     // scene find them a few pictures at a time instead of all at once.
-    static constexpr int64_t kCoverBudget = int64_t{1} << 21;
+    static constexpr int64_t kCoverBudget = int64_t{1} << 20;
     int64_t coverBudget_ = 0;
 };
 
