@@ -648,12 +648,12 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         // Drawn once so far, or twice and whole: it may be moving (an animation holds a pose
         // for a frame or two as it turns back), so not worth a copy yet. Clipped, it takes the
         // copy at once, since drawn through a clip cairo may resample it a little differently.
-        if (++seenOnce_[key] < (clip() ? 2 : 3)) {
-            if (seenOnce_.size() > 4096) seenOnce_.clear();
+        if (++seen_[key] < (clip() ? 2 : 3)) {
+            if (seen_.size() > 4096) seen_.clear();
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }
-        seenOnce_.erase(key);
+        seen_.erase(key);
         copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0);
         if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(copy);

@@ -153,7 +153,7 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
-    std::unordered_map<std::string, int> seenOnce_;  // placements drawn so far, by sightings; a third earns a copy
+    std::unordered_map<std::string, int> seen_;  // placements drawn so far, by sightings, until one earns a copy
     // A frame being noted, and the one the frame's pixels show.
     bool framing_ = false, shownKnown_ = false, clipping_ = false;
     Color4B frameColor_{}, shownColor_{};
