@@ -462,3 +462,41 @@ TEST(Texture, EdgeAndOpacityFindingsFollowThePicturesVersion) {
     EXPECT_FALSE(tex->clearEdge());
     EXPECT_TRUE(tex->opaque());
 }
+
+TEST(Texture, TheOpaqueBoxHoldsOnlyOpaquePixelsInWholeCellsAndIsFoundWithinTheBudget) {
+    // 40 x 32: opaque, but a soft left column, a clear pixel at (30, 5), and a half-clear
+    // bottom row.
+    constexpr int kW = 40, kH = 32;
+    std::vector<uint8_t> px(size_t(kW) * kH * 4, 200);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &px[(size_t(y) * kW + x) * 4];
+            p[3] = x == 0 ? 128 : (x == 30 && y == 5) ? 0 : y == kH - 1 && x < 20 ? 100 : 255;
+        }
+    const TexturePtr tex = Texture::fromRGBA(kW, kH, px);
+    const auto allOpaque = [&](PixelBox b) {
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x)
+                if (tex->pixelAt(x, y).a != 255) return false;
+        return true;
+    };
+    int64_t budget = 0;
+    EXPECT_TRUE(tex->opaqueBox({0, 0, kW, kH}, budget).empty()) << "nothing looked at without a budget";
+    budget = kW * kH;
+    const PixelBox whole = tex->opaqueBox({0, 0, kW, kH}, budget);
+    EXPECT_EQ(budget, 0);
+    // Cells of 8 from the corner: column 0 and the cell holding (30, 5) are out, and so is the
+    // last row of cells on the left; the biggest box left is below the clear pixel.
+    EXPECT_EQ(whole, (PixelBox{8, 8, 40, 24}));
+    EXPECT_TRUE(allOpaque(whole));
+    EXPECT_EQ(tex->opaqueBox({0, 0, kW, kH}, budget), whole) << "found once, kept";
+    // A part is looked at in cells from its own corner.
+    budget = kW * kH;
+    const PixelBox part = tex->opaqueBox({1, 2, 33, 26}, budget);
+    EXPECT_EQ(part, (PixelBox{1, 2, 25, 26}));
+    EXPECT_TRUE(allOpaque(part));
+    // A changed picture has none.
+    tex->markModified();
+    budget = kW * kH;
+    EXPECT_TRUE(tex->opaqueBox({0, 0, kW, kH}, budget).empty());
+}
