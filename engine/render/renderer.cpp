@@ -508,9 +508,13 @@ bool onWholeColumns(const AffineTransform& m) { return m.b == 0 && m.c == 0 && m
 
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
-                  const AffineTransform& m, uint8_t opacity, cairo_operator_t op,
+                  const AffineTransform& map, uint8_t opacity, cairo_operator_t op,
                   const std::vector<PixelBox>* clip = nullptr) {
-    const bool turned = !near(m.b, 0) || !near(m.c, 0);
+    const bool turned = !near(map.b, 0) || !near(map.c, 0);
+    // Turned by no more than floats round to (a skeleton's bones at rest, through sums of sines)
+    // is upright: pixman's path for a turn costs several times its upright scaling.
+    AffineTransform m = map;
+    if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f) m.b = 0, m.c = 0;
     const bool aligned = near(m.a, 1) && near(m.d, 1) && near(m.b, 0) && near(m.c, 0) && integral(m.tx) &&
                          integral(m.ty);
     // Whole pictures turned are resampled by our own blit, which costs less than pixman's general
