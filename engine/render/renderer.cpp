@@ -20,6 +20,12 @@ void forgetPixels(DrawCommand& c) {
     c.surface.reset();
 }
 
+// Pixels of the picture (from its top-left) -> the node-space rectangle (0, 0, src's size),
+// which runs y up from src's bottom edge.
+AffineTransform pictureToNode(const Rect& src) {
+    return {1, 0, 0, -1, -src.getMinX(), src.getMinY() + src.size.height};
+}
+
 bool near(float v, float w) { return std::fabs(v - w) < 1e-4f; }
 bool integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
@@ -181,9 +187,7 @@ void Renderer::note(DrawCommand c, Rect r) {
 bool Renderer::clipsExactly(const DrawCommand& c) const {
     if (c.kind == DrawCommand::Kind::fill) return false;
     // Our blit draws turned pictures, and whole pixels are copied: clipped, the same pixels.
-    const Rect& s = c.src;
-    const AffineTransform m =
-        worldToDevice().after(c.nodeToWorld).after({1, 0, 0, -1, -s.getMinX(), s.getMinY() + s.size.height});
+    const AffineTransform m = worldToDevice().after(c.nodeToWorld).after(pictureToNode(c.src));
     if (!near(m.b, 0) || !near(m.c, 0)) return true;
     return near(m.a, 1) && near(m.d, 1) && integral(m.tx) && integral(m.ty);
 }
@@ -198,7 +202,8 @@ PixelBox Renderer::cover(const DrawCommand& c, const AffineTransform& nodeToDevi
     const PixelBox o = c.texture->opaqueBox(part, coverBudget_);
     if (o.empty()) return {};
     // Picture pixels (from the top-left) -> target pixels.
-    const AffineTransform m = nodeToDevice.after({1, 0, 0, -1, -float(part.x0), float(part.y1)});
+    const AffineTransform m = nodeToDevice.after(
+        pictureToNode(Rect(float(part.x0), float(part.y0), float(part.x1 - part.x0), float(part.y1 - part.y0))));
     // A pixel's bilinear samples lie on opaque pixels while its centre maps at least half a
     // pixel inside the opaque box; a little more allows for the rounding of the drawing paths.
     constexpr float kInside = 0.5f + 1.f / 64;
@@ -455,8 +460,8 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
         // every frame, and a tinted copy of the whole picture for each cost far more than the
         // few pixels drawn. Upright, it is cut to its outline as cairo's drawing of a copy is;
         // with a clear edge, the cheaper unclipped blit draws the same.
-        const float th = float(tex.height());
-        const AffineTransform m = worldToDevice().after(nodeToWorld).after({1, 0, 0, -1, 0, th});
+        const AffineTransform m =
+            worldToDevice().after(nodeToWorld).after(pictureToNode(Rect(0, 0, float(tex.width()), float(tex.height()))));
         const bool cut = m.b == 0 && m.c == 0 && !tex.clearEdge();
         if (std::isfinite(m.tx) && std::isfinite(m.ty) &&
             blitClipped(target(), tex.surface(), m, opacity, toCairoOperator(blend), q, clip(),
@@ -609,8 +614,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     if (!(x1 > x0) || !(y1 > y0)) return;
 
     // Picture pixels (y down) -> node points (y up) -> world -> target pixels.
-    const AffineTransform pictureToNode{1, 0, 0, -1, -src.getMinX(), src.getMinY() + src.size.height};
-    AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
+    AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode(src));
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
     const bool whole = x0 == 0 && y0 == 0 && x1 == tw && y1 == th;
@@ -693,8 +697,7 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
     cairo_surface_t* surface = tex.tinted(q);
     if (!surface) return;
     const float tw = float(tex.width()), th = float(tex.height());
-    const AffineTransform pictureToNode{1, 0, 0, -1, 0, th};
-    AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode);
+    AffineTransform m = worldToDevice().after(nodeToWorld).after(pictureToNode(Rect(0, 0, tw, th)));
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
     const bool farAway = std::fabs(m.tx) > 1e7f || std::fabs(m.ty) > 1e7f;  // parked: nothing to see
