@@ -1,6 +1,5 @@
 #include "desktop/desktop_bridge.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -227,25 +226,14 @@ std::string pictureInDataFolder(const std::string& dir, const std::vector<std::s
 
 // Copies a picture of the game's folder into the pictures folder under a new name; copies
 // cut short earlier (a crash, a full disk) are cleared first.
-std::string copyToPictures(const std::string& from) {
-    const std::string folder = picturesFolder();
+std::string copyToPictures(const std::string& from, const std::string& chosen) {
+    const std::string folder = chosen.empty() ? picturesFolder() : chosen;
     if (folder.empty()) {
         engine::diag::report(from, "no pictures folder to copy into");
         return "";
     }
     removeLeftoverCopies(folder);
     return copyUnique(from, folder, stampedName());
-}
-
-bool askQuit() {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-    };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, "cakeparty", "Do you want to quit?", 2, buttons,
-                                 nullptr};
-    int pressed = 0;
-    return SDL_ShowMessageBox(&box, &pressed) == 0 && pressed == 1;
 }
 
 }  // namespace
@@ -264,25 +252,31 @@ void registerDesktopBridge(const BridgeDef& def) {
     on(kShellBridgeClass, "taskbarRemoveCallback", "()V", "taskbarRemoveCallback", nullptr);
     const std::string dir = def.writableDir;
     const std::string opener = def.opener;
+    const std::string pictures = def.pictures;
+    auto toGallery = [dir, pictures](const std::vector<std::string>& a) {
+        const std::string from = pictureInDataFolder(dir, a);
+        if (!from.empty()) copyToPictures(from, pictures);
+    };
     // Share: a copy of its own (the game overwrites its file on the next share), shown by the
-    // desktop's viewer, from where the person passes it on.
-    on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
-       [dir, opener](const std::vector<std::string>& a) {
-           const std::string from = pictureInDataFolder(dir, a);
-           if (from.empty()) return;
-           const std::string copied = copyToPictures(from);
-           if (copied.empty()) return;
-           if (!spawnDetached(opener, {copied}))
-               engine::diag::report(opener, "not available; the picture is in " + copied);
-       });
-    on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
-       [dir](const std::vector<std::string>& a) {
-           const std::string from = pictureInDataFolder(dir, a);
-           if (!from.empty()) copyToPictures(from);
-       });
+    // desktop's viewer, from where the person passes it on. With sharing off it is the photo
+    // button's copy and nothing more, and the trace says so.
+    if (def.share) {
+        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
+           [dir, opener, pictures](const std::vector<std::string>& a) {
+               const std::string from = pictureInDataFolder(dir, a);
+               if (from.empty()) return;
+               const std::string copied = copyToPictures(from, pictures);
+               if (copied.empty()) return;
+               if (!spawnDetached(opener, {copied}))
+                   engine::diag::report(opener, "not available; the picture is in " + copied);
+           });
+    } else {
+        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
+    }
+    on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
-        if (askQuit() && quit) quit();
+        if (quit) quit();
     });
 }
 

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
     engine::configureAllocator();
     std::string error;
-    const auto o = cakeparty::parseOptions(argc, argv, &error);
+    auto o = cakeparty::parseOptions(argc, argv, &error);
     if (!o) {
         std::fprintf(stderr, "cakeparty: %s\n", error.c_str());
         return 2;
@@ -29,5 +29,8 @@ int main(int argc, char** argv) {
     }
     if (!o->inspect.empty()) return cakeparty::inspectAsset(o->inspect);
     if (!o->checkAssets.empty()) return cakeparty::checkAssets(o->checkAssets, o->assets);
+    std::vector<std::string> messages;
+    o->settings = cakeparty::loadSettings(cakeparty::settingsFiles(), o->given, &messages);
+    for (const auto& m : messages) std::fprintf(stderr, "cakeparty: %s\n", m.c_str());
     return o->headless ? cakeparty::runHeadless(*o) : cakeparty::runWindow(*o);
 }

@@ -22,6 +22,7 @@
 #include "game/app/app_delegate.h"
 #include "game/app/globals.h"
 #include "game/scenes.h"
+#include "game/toolkit/sound.h"
 #include "tools/assetgen/manifest.h"
 
 #ifndef CAKEPARTY_MANIFEST
@@ -58,6 +59,12 @@ void standInsFromManifest(const std::string& assets) {
 
 std::string defaultAssetsDir() {
     if (const char* env = std::getenv("CAKEPARTY_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!ec) {
+        for (const fs::path& p : {bin / ".." / "share" / "cakeparty", bin / ".." / "assets"})
+            if (fs::is_regular_file(p / "MultiLanguage.plist", ec)) return p.lexically_normal().string();
+    }
     return CAKEPARTY_DEFAULT_ASSETS;
 }
 
@@ -101,6 +108,13 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     auto recorder = std::make_unique<engine::RecordingAudio>(std::move(real));
     recorder->setHistoryLimit(0);  // the trace takes each call as it comes; keep none, so long runs stay flat
     engine::setAudioEngine(std::move(recorder));
+    if (o.settings.mute) {
+        // As if the child had switched both off on the main screen; the buttons switch them back.
+        music = 0;
+        effects = 0;
+        applyMusicVolume();
+        applyEffectsVolume();
+    }
 
     auto* director = engine::Director::getInstance();
     director->reset();
@@ -114,7 +128,13 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         trace->write("messagebox", {{"title", title}, {"text", text}});
         if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
     });
-    registerDesktopBridge({o.headless, writable_, &trace_, [this] { quit_ = true; }});
+    gate_ = std::make_unique<QuitGate>(o.settings.quit);
+    BridgeDef bridge{o.headless, writable_, &trace_, [this] {
+                         if (gate_->allows(QuitRequest::BackKey)) quit_ = true;
+                     }};
+    bridge.share = o.settings.share;
+    bridge.pictures = o.settings.pictures;
+    registerDesktopBridge(bridge);
     return true;
 }
 

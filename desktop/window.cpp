@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,6 +30,40 @@ engine::Vec2 toWorld(SDL_Window* w, float px, float py) {
     return {px / float(ww) * win.width, win.height - py / float(wh) * win.height};
 }
 
+#ifndef CAKEPARTY_APP_ID
+#define CAKEPARTY_APP_ID "cakeparty"
+#endif
+constexpr const char* kIconName = CAKEPARTY_APP_ID ".png";
+
+// The game's icon, from the icons installed (or built) beside the asset pack.
+void setWindowIcon(SDL_Window* window, const std::string& assets) {
+    const auto png = std::filesystem::path(assets) / ".." / "icons" / "hicolor" / "64x64" / "apps" / kIconName;
+    cairo_surface_t* icon = cairo_image_surface_create_from_png(png.c_str());
+    const int w = cairo_image_surface_get_width(icon), h = cairo_image_surface_get_height(icon);
+    SDL_Surface* s = cairo_surface_status(icon) == CAIRO_STATUS_SUCCESS &&
+                             cairo_image_surface_get_format(icon) == CAIRO_FORMAT_ARGB32
+                         ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)
+                         : nullptr;
+    if (s) {
+        cairo_surface_flush(icon);
+        const unsigned char* from = cairo_image_surface_get_data(icon);
+        const int stride = cairo_image_surface_get_stride(icon);
+        // Cairo keeps colours premultiplied by alpha; the window system wants them straight.
+        for (int y = 0; y < h; ++y) {
+            const auto* in = reinterpret_cast<const uint32_t*>(from + size_t(y) * stride);
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(s->pixels) + size_t(y) * s->pitch);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = in[x], a = p >> 24;
+                auto un = [&](int shift) { return a ? (((p >> shift) & 0xff) * 255 + a / 2) / a : 0u; };
+                out[x] = a << 24 | un(16) << 16 | un(8) << 8 | un(0);
+            }
+        }
+        SDL_SetWindowIcon(window, s);
+        SDL_FreeSurface(s);
+    }
+    cairo_surface_destroy(icon);
+}
+
 }  // namespace
 
 int runWindow(const Options& opt) {
@@ -39,8 +76,12 @@ int runWindow(const Options& opt) {
     }
     // A first window in a comfortable size for the desktop, portrait like the design.
     int w = o.frameGiven ? o.frameWidth : 576, h = o.frameGiven ? o.frameHeight : 768;
-    SDL_Window* window = SDL_CreateWindow("cakeparty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    bool fullscreen = o.settings.fullscreen;
+    SDL_Window* window =
+        SDL_CreateWindow("cakeparty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (window) setWindowIcon(window, o.assets.empty() ? defaultAssetsDir() : o.assets);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (!sdl) {
         std::fprintf(stderr, "cakeparty: cannot open a window: %s\n", SDL_GetError());
@@ -74,7 +115,7 @@ int runWindow(const Options& opt) {
             }
             SDL_Texture* tex = nullptr;
             int texW = 0, texH = 0;
-            bool down = false, paused = false, fullscreen = false;
+            bool down = false, paused = false;
             engine::FrameClock clock(director->getAnimationInterval());
             uint64_t last = SDL_GetPerformanceCounter();
             while (!session.quitRequested()) {
@@ -82,7 +123,9 @@ int runWindow(const Options& opt) {
                 while (SDL_PollEvent(&e)) {
                     auto* events = director->getEventDispatcher();
                     switch (e.type) {
-                        case SDL_QUIT: session.requestQuit(); break;
+                        case SDL_QUIT:
+                            if (session.quitGate().allows(QuitRequest::CloseWindow)) session.requestQuit();
+                            break;
                         case SDL_MOUSEBUTTONDOWN:
                             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                                 down = true;
@@ -114,7 +157,8 @@ int runWindow(const Options& opt) {
                             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                                 e.key.keysym.sym == SDLK_AC_BACK)
                                 events->queueKeyReleased(engine::KeyCode::kBack);
-                            else if (e.key.keysym.sym == SDLK_F11) {
+                            else if (e.key.keysym.sym == SDLK_F11 &&
+                                     !(fullscreen && !session.quitGate().quitAllowed())) {
                                 fullscreen = !fullscreen;
                                 SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                             }

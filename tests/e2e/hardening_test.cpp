@@ -109,7 +109,9 @@ TEST_F(RunnerTest, ABrokenPlayButtonShowsAStandInThatStillPlays) {
     EXPECT_NE(r.err.find("stand-in"), std::string::npos) << r.err;  // of the size the manifest gives
     const auto dump = nlohmann::json::parse(readText(dir_ / "shots" / "main.json"));
     for (const auto& n : dump["nodes"])
-        if (n["name"] == "playButton") EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+        if (n["name"] == "playButton") {
+            EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+        }
     bool started = false;
     for (const auto& e : readTrace(dir_ / "t.jsonl")) started = started || (e["ev"] == "scene" && e["name"] == "NewScreen");
     EXPECT_TRUE(started) << "the stand-in button leads on to the start screen";
@@ -130,7 +132,9 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         EXPECT_NE(r.out.find("monkey: 400 events"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.reached), std::string::npos) << r.out;
         // Started on a screen, the run stays there: home brings that screen back.
-        if (!c.extra.empty()) EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
+        if (!c.extra.empty()) {
+            EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
+        }
     }
 }
 

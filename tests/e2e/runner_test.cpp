@@ -109,7 +109,7 @@ TEST_F(RunnerTest, AScriptAimedForOneFrameIsRefusedInAnotherAndSaysWhy) {
     for (const char* frame : {"800x1216", "1024x768"}) {
         const auto r = headless(s, dir_ / "t.jsonl", {"--frame", frame});
         EXPECT_EQ(r.status, 2) << frame;
-        for (const std::string says : {std::string("line 2"), std::string("768x1024"), std::string(frame)})
+        for (const std::string& says : {std::string("line 2"), std::string("768x1024"), std::string(frame)})
             EXPECT_NE(r.err.find(says), std::string::npos) << says << " -> " << r.err;
     }
 }

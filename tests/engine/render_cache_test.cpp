@@ -45,7 +45,7 @@ TEST(TextureCache, KeepsUnusedPicturesOnlyUpToItsBudget) {
     cache.setUnusedBudget(2 * kPicture);
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i) {
-        paths.push_back((d / ("p" + std::to_string(i) + ".png")).string());
+        paths.push_back((d / (std::to_string(i).insert(0, 1, 'p') + ".png")).string());
         writeSolidPng(paths.back(), 100, 100, kRed);
     }
     TexturePtr shown = cache.addImage(paths[0]);

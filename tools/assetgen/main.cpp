@@ -1,5 +1,6 @@
 // assetgen: builds the placeholder asset pack from the manifest.
 //   assetgen --manifest FILE --out DIR [--only NAME] [--jobs N]
+//   assetgen --icons DIR --icon-name NAME     the program's icons for desktops
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/assetgen/icons.h"
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/pictures.h"
 
@@ -23,7 +25,9 @@ using assetgen::Entry;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: assetgen --manifest FILE --out DIR [--only NAME] [--jobs N]\n");
+    std::fprintf(stderr,
+                 "usage: assetgen --manifest FILE --out DIR [--only NAME] [--jobs N]\n"
+                 "       assetgen --icons DIR --icon-name NAME\n");
     return 2;
 }
 
@@ -45,7 +49,7 @@ bool generate(const Entry& e, const std::string& out, std::string* err) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifest, out, only;
+    std::string manifest, out, only, icons, iconName;
     unsigned jobs = std::thread::hardware_concurrency();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -54,12 +58,21 @@ int main(int argc, char** argv) {
         if (a == "--manifest") manifest = v;
         else if (a == "--out") out = v;
         else if (a == "--only") only = v;
+        else if (a == "--icons") icons = v;
+        else if (a == "--icon-name") iconName = v;
         else if (a == "--jobs") {
             char* end = nullptr;
             long n = std::strtol(v.c_str(), &end, 10);
             if (!end || *end || n < 1 || n > 256) return usage();
             jobs = static_cast<unsigned>(n);
         } else return usage();
+    }
+    if (!icons.empty()) {
+        std::string err;
+        if (iconName.empty()) return usage();
+        if (assetgen::writeIcons(icons, iconName, &err)) return 0;
+        std::fprintf(stderr, "assetgen: %s\n", err.c_str());
+        return 1;
     }
     if (manifest.empty() || out.empty()) return usage();
     if (jobs == 0) jobs = 1;
