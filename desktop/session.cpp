@@ -85,6 +85,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     }
     auto& files = engine::FileUtils::getInstance();
     files.setSearchPaths({fs::absolute(assets).string()});
+    engine::diag::report(fs::absolute(assets).lexically_normal().string(), "the asset pack");
     standInsFromManifest(assets);
     if (!o.data.empty()) {
         fs::create_directories(o.data, ec);

@@ -123,7 +123,7 @@ ParentSettings loadSettings(const std::vector<std::string>& files, const Setting
         if (st.type() == fs::file_type::not_found) continue;
         std::ifstream in;
         if (st.type() == fs::file_type::regular) in.open(f, std::ios::binary);
-        if (!in) {
+        if (!in.is_open()) {
             const std::string why = st.type() == fs::file_type::regular ? std::strerror(errno) : "not a file";
             if (messages) messages->push_back(f + ": cannot be read (" + why + "); its settings are not used");
             continue;

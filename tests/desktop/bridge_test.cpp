@@ -197,6 +197,30 @@ TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(dir_ / "pwned2"));
 }
 
+TEST_F(BridgeTest, WithSharingOffShareKeepsTheGalleryCopyInTheChosenFolderAndStartsNoViewer) {
+    const fs::path chosen = dir_ / "kids pictures", seen = dir_ / "seen.txt", viewer = dir_ / "viewer";
+    testsupport::writeText(viewer, "#!/bin/sh\ntouch \"" + seen.string() + "\"\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    Trace trace;
+    ASSERT_TRUE(trace.open((dir_ / "t.jsonl").string(), nullptr));
+    BridgeDef def{false, dir_.string(), &trace, nullptr};
+    def.opener = viewer.string();
+    def.share = false;
+    def.pictures = chosen.string();
+    registerDesktopBridge(def);
+    demoClass::Open_Share_Sheet();
+    demoClass::saveToGallry((dir_ / "Image_Save.png").string());
+    ::usleep(200000);  // time enough for a viewer, had one been started, to leave its mark
+    EXPECT_FALSE(fs::exists(seen));
+    const auto copies = filesIn(chosen);
+    ASSERT_EQ(copies.size(), 2u) << "the share's copy and the photo's, straight into the chosen folder";
+    EXPECT_EQ(testsupport::readText(copies[0]), "picture");
+    std::ifstream in(dir_ / "t.jsonl");
+    std::vector<std::string> calls;
+    for (std::string l; std::getline(in, l);) calls.push_back(nlohmann::json::parse(l)["call"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"saveToGallry", "saveToGallry"})) << "no share hand-off";
+}
+
 TEST(UserDirs, PicturesFolderFromTheUserDirsFile) {
     struct Case {
         const char* text;
