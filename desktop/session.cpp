@@ -109,13 +109,6 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     auto recorder = std::make_unique<engine::RecordingAudio>(std::move(real));
     recorder->setHistoryLimit(0);  // the trace takes each call as it comes; keep none, so long runs stay flat
     engine::setAudioEngine(std::move(recorder));
-    if (o.settings.mute) {
-        // As if the child had switched both off on the main screen; the buttons switch them back.
-        music = 0;
-        effects = 0;
-        applyMusicVolume();
-        applyEffectsVolume();
-    }
 
     auto* director = engine::Director::getInstance();
     director->reset();
@@ -129,6 +122,13 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         trace->write("messagebox", {{"title", title}, {"text", text}});
         if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
     });
+    if (o.settings.mute) {
+        // As if the child had switched both off on the main screen; the buttons switch them back.
+        music = 0;
+        effects = 0;
+        applyMusicVolume();
+        applyEffectsVolume();
+    }
     gate_ = std::make_unique<QuitGate>(o.settings.quit);
     BridgeDef bridge{o.headless, writable_, &trace_, [this] {
                          if (gate_->allows(QuitRequest::BackKey)) quit_ = true;

@@ -70,6 +70,9 @@ int runWindow(const Options& opt) {
     Options o = opt;
     std::error_code ec;
     std::filesystem::create_directories(o.shots, ec);  // as headless does: shots and dumps land there
+    // A signal (logout, shutdown, kill) is no child's request: with quitting off it ends the
+    // program as signals do, instead of arriving as a close request that asks a grown-up.
+    if (!o.settings.quit) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "cakeparty: no display (%s); try --headless\n", SDL_GetError());
         return 1;
