@@ -45,8 +45,10 @@ int askWithMessageBox(const std::string& text, const std::vector<std::string>& b
         if (buttons.size() == 2 && i == 1) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         data.push_back({flags, int(i), buttons[i].c_str()});
     }
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr,
-                                 "cakeparty", text.c_str(), int(data.size()), data.data(), nullptr};
+    // The yes-or-no question keeps SDL's own order; the sum's answers read left to right.
+    const Uint32 order = buttons.size() > 2 ? SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT : 0;
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | order, nullptr, "cakeparty", text.c_str(),
+                                 int(data.size()), data.data(), nullptr};
     int pressed = -1;
     return SDL_ShowMessageBox(&box, &pressed) == 0 ? pressed : -1;
 }

@@ -42,7 +42,7 @@ private:
     uint32_t seed_;
 };
 
-/// SDL's message box: the buttons left to right, Escape presses the first.
+/// SDL's message box; Escape presses the first button, Return the second of two.
 int askWithMessageBox(const std::string& text, const std::vector<std::string>& buttons);
 
 }  // namespace cakeparty
