@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 
-#include <cairo.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -13,6 +10,7 @@
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
+#include "desktop/window_icon.h"
 #include "engine/core/director.h"
 #include "engine/core/event_listener.h"
 #include "engine/core/frame_clock.h"
@@ -28,40 +26,6 @@ engine::Vec2 toWorld(SDL_Window* w, float px, float py) {
     SDL_GetWindowSize(w, &ww, &wh);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     return {px / float(ww) * win.width, win.height - py / float(wh) * win.height};
-}
-
-#ifndef CAKEPARTY_APP_ID
-#define CAKEPARTY_APP_ID "cakeparty"
-#endif
-constexpr const char* kIconName = CAKEPARTY_APP_ID ".png";
-
-// The game's icon, from the icons installed (or built) beside the asset pack.
-void setWindowIcon(SDL_Window* window, const std::string& assets) {
-    const auto png = std::filesystem::path(assets) / ".." / "icons" / "hicolor" / "64x64" / "apps" / kIconName;
-    cairo_surface_t* icon = cairo_image_surface_create_from_png(png.c_str());
-    const int w = cairo_image_surface_get_width(icon), h = cairo_image_surface_get_height(icon);
-    SDL_Surface* s = cairo_surface_status(icon) == CAIRO_STATUS_SUCCESS &&
-                             cairo_image_surface_get_format(icon) == CAIRO_FORMAT_ARGB32
-                         ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)
-                         : nullptr;
-    if (s) {
-        cairo_surface_flush(icon);
-        const unsigned char* from = cairo_image_surface_get_data(icon);
-        const int stride = cairo_image_surface_get_stride(icon);
-        // Cairo keeps colours premultiplied by alpha; the window system wants them straight.
-        for (int y = 0; y < h; ++y) {
-            const auto* in = reinterpret_cast<const uint32_t*>(from + size_t(y) * stride);
-            auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(s->pixels) + size_t(y) * s->pitch);
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = in[x], a = p >> 24;
-                auto un = [&](int shift) { return a ? (((p >> shift) & 0xff) * 255 + a / 2) / a : 0u; };
-                out[x] = a << 24 | un(16) << 16 | un(8) << 8 | un(0);
-            }
-        }
-        SDL_SetWindowIcon(window, s);
-        SDL_FreeSurface(s);
-    }
-    cairo_surface_destroy(icon);
 }
 
 }  // namespace
