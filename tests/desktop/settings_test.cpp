@@ -96,6 +96,30 @@ TEST(Settings, TheUsersFileIsOverTheSystemsAndAnOptionOverBoth) {
                    {.fullscreen = false, .mute = true, .share = false, .quit = true, .pictures = "/tmp/pics"});
 }
 
+TEST(Settings, EachSwitchHasAnOptionEachWay) {
+    struct Case {
+        const char* option;
+        std::optional<bool> SettingOverrides::*field;
+        bool value;
+    };
+    const Case cases[] = {
+        {"--fullscreen", &SettingOverrides::fullscreen, true}, {"--windowed", &SettingOverrides::fullscreen, false},
+        {"--mute", &SettingOverrides::mute, true},             {"--sound", &SettingOverrides::mute, false},
+        {"--share", &SettingOverrides::share, true},           {"--no-share", &SettingOverrides::share, false},
+        {"--quit", &SettingOverrides::quit, true},             {"--no-quit", &SettingOverrides::quit, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = {"cakeparty", c.option};
+        const auto o = parseOptions(int(args.size()), args.data(), nullptr);
+        ASSERT_TRUE(o) << c.option;
+        EXPECT_EQ(o->given.*(c.field), c.value) << c.option;
+    }
+    std::string err;
+    std::vector<const char*> args = {"cakeparty", "--pictures"};
+    EXPECT_FALSE(parseOptions(int(args.size()), args.data(), &err));
+    EXPECT_NE(err.find("--pictures needs a folder"), std::string::npos) << err;
+}
+
 TEST(Settings, TheFilesAreUnderXdgConfigHomeOverEtc) {
     EnvFor home("HOME", "/home/ann");
     {
