@@ -253,27 +253,24 @@ void registerDesktopBridge(const BridgeDef& def) {
     const std::string dir = def.writableDir;
     const std::string opener = def.opener;
     const std::string pictures = def.pictures;
+    // Share: a copy of its own (the game overwrites its file on the next share), shown by the
+    // desktop's viewer, from where the person passes it on.
+    on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
+       [dir, opener, pictures](const std::vector<std::string>& a) {
+           const std::string from = pictureInDataFolder(dir, a);
+           if (from.empty()) return;
+           const std::string copied = copyToPictures(from, pictures);
+           if (copied.empty()) return;
+           if (!spawnDetached(opener, {copied}))
+               engine::diag::report(opener, "not available; the picture is in " + copied);
+       });
     auto toGallery = [dir, pictures](const std::vector<std::string>& a) {
         const std::string from = pictureInDataFolder(dir, a);
         if (!from.empty()) copyToPictures(from, pictures);
     };
-    // Share: a copy of its own (the game overwrites its file on the next share), shown by the
-    // desktop's viewer, from where the person passes it on. With sharing off it is the photo
-    // button's copy and nothing more, and the trace says so.
-    if (def.share) {
-        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
-           [dir, opener, pictures](const std::vector<std::string>& a) {
-               const std::string from = pictureInDataFolder(dir, a);
-               if (from.empty()) return;
-               const std::string copied = copyToPictures(from, pictures);
-               if (copied.empty()) return;
-               if (!spawnDetached(opener, {copied}))
-                   engine::diag::report(opener, "not available; the picture is in " + copied);
-           });
-    } else {
-        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
-    }
     on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
+    // With sharing off, share is the photo button's copy and nothing more; the trace says so.
+    if (!def.share) on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
         if (quit) quit();
