@@ -58,7 +58,8 @@ constexpr Switch kSwitches[] = {
 
 void readSettingsText(const std::string& text, const std::string& file, ParentSettings& s,
                       std::vector<std::string>* messages) {
-    std::istringstream in(text);
+    // A byte-order mark from an editor on another system is not part of the first key.
+    std::istringstream in(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
     int n = 0;
     auto say = [&](const std::string& what) {
         if (messages) messages->push_back(file + ":" + std::to_string(n) + ": " + what);
@@ -73,7 +74,8 @@ void readSettingsText(const std::string& text, const std::string& file, ParentSe
             continue;
         }
         const std::string key = lower(trim(line.substr(0, eq)));
-        const std::string value = trim(line.substr(eq + 1));
+        std::string value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (key == "pictures") {
             if (value.empty()) {
                 s.pictures.clear();

@@ -61,6 +61,7 @@ TEST(Settings, FilesGiveTheSettingsAndBadLinesNameFileLineAndKey) {
          {"settings.ini:1: mute: 'maybe' is not yes or no; no is used", "settings.ini:3: not a 'key = value'"}},
         {"pictures = Pictures/kids\n", {}, {"settings.ini:1: pictures: 'Pictures/kids' is not an absolute folder"}},
         {"pictures = ~/Kids\n", {.pictures = "/home/ann/Kids"}, {}},
+        {"\xEF\xBB\xBFmute = yes\r\npictures = \"/srv/a b\"\r\n", {.mute = true, .pictures = "/srv/a b"}, {}},
         {nullptr, {}, {"settings.ini: cannot be read"}},
     };
     int k = 0;
