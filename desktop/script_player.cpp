@@ -13,6 +13,7 @@
 #include "engine/io/atomic_file.h"
 #include "engine/io/file_utils.h"
 #include "engine/platform/native_callbacks.h"
+#include "game/app/app_delegate.h"
 
 namespace cakeparty {
 namespace fs = std::filesystem;
@@ -140,13 +141,14 @@ std::optional<int> ScriptPlayer::execute(const ScriptCommand& c) {
             break;
         }
         case V::Frame: {
-            const engine::Size frame = director->getFrameSize();
-            if (frame.width == c.from.x && frame.height == c.from.y) break;
+            // Points aimed in one frame land in another that lays the screens out alike.
+            const engine::Size run = director->getFrameSize();
+            const engine::Size aimed = layoutFrameFor(int(c.from.x), int(c.from.y));
+            if (framesLayOutAlike(aimed.width, aimed.height, run.width, run.height)) break;
             const auto size = [](float w, float h) { return std::to_string(int(w)) + "x" + std::to_string(int(h)); };
             return fail(c, "this script's points are aimed for a " + size(c.from.x, c.from.y) +
-                               " frame and would miss in this run's " + size(frame.width, frame.height) +
-                               " frame, whose screens lay out differently; run it without --frame, "
-                               "or aim with tapnode and dragnode");
+                               " frame, whose screens lay out differently from this run's; run it with --frame " +
+                               size(c.from.x, c.from.y) + ", or aim with tapnode and dragnode");
         }
         case V::Quit: return 0;
     }
