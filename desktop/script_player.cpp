@@ -1,5 +1,6 @@
 #include "desktop/script_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,12 @@ std::optional<int> ScriptPlayer::beforeFrame() {
     }
     deliver(f);
     return std::nullopt;
+}
+
+uint64_t ScriptPlayer::nextFrame() const {
+    uint64_t f = pending_.empty() ? UINT64_MAX : pending_.begin()->first;
+    if (next_ < script_.size()) f = std::min(f, frameAt(script_[next_].time));
+    return f;
 }
 
 void ScriptPlayer::deliver(uint64_t f) {
@@ -147,7 +154,8 @@ std::optional<int> ScriptPlayer::execute(const ScriptCommand& c) {
             if (framesLayOutAlike(aimed.width, aimed.height, run.width, run.height)) break;
             const auto size = [](float w, float h) { return std::to_string(int(w)) + "x" + std::to_string(int(h)); };
             return fail(c, "this script's points are aimed for a " + size(c.from.x, c.from.y) +
-                               " frame, whose screens lay out differently from this run's; run it with --frame " +
+                               " frame, whose screens lay out differently from this run's " + size(run.width, run.height) +
+                               " frame; run it with --frame " +
                                size(c.from.x, c.from.y) + ", or aim with tapnode and dragnode");
         }
         case V::Quit: return 0;
