@@ -153,7 +153,13 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
-    std::unordered_map<std::string, int> seen_;  // placements drawn so far, by sightings, until one earns a copy
+    // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.
+    struct Sighting {
+        int count = 0;
+        uint64_t frame = 0;
+    };
+    std::unordered_map<std::string, Sighting> seen_;
+    uint64_t frames_ = 0;
     // A frame being noted, and the one the frame's pixels show.
     bool framing_ = false, shownKnown_ = false, clipping_ = false;
     Color4B frameColor_{}, shownColor_{};
