@@ -77,11 +77,13 @@ void Screen::draw(bool waitForPictures) {
 
 std::vector<engine::PixelBox> Screen::takeChanged() { return std::exchange(changed_, {}); }
 
-bool Screen::save(const std::string& path) const {
+bool Screen::save(const std::string& path) const { return outputImage().saveToFile(path, false); }
+
+engine::Image Screen::outputImage() const {
     const engine::ViewFit f = fit();
     cairo_surface_t* frame = renderer_->frame();
     const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
-    if (!f.hasBars(outputW_, outputH_) && fw == f.w && fh == f.h) return engine::Image::fromSurface(frame).saveToFile(path, false);
+    if (!f.hasBars(outputW_, outputH_) && fw == f.w && fh == f.h) return engine::Image::fromSurface(frame);
     // The output as a window shows it: the bars, and the frame stretched onto its place.
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, outputW_), std::max(1, outputH_));
     cairo_t* cr = cairo_create(out);
@@ -95,9 +97,9 @@ bool Screen::save(const std::string& path) const {
     cairo_rectangle(cr, 0, 0, fw, fh);
     cairo_fill(cr);
     cairo_destroy(cr);
-    const bool ok = engine::Image::fromSurface(out).saveToFile(path, false);
+    engine::Image image = engine::Image::fromSurface(out);
     cairo_surface_destroy(out);
-    return ok;
+    return image;
 }
 
 }  // namespace cakeparty

@@ -113,6 +113,8 @@ int runWindow(const Options& opt) {
     // The window's own pixels, sent to the display only where they changed; SDL would otherwise
     // copy them through a GL texture, all of them, every time (on a software GL, a core's worth).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // With no Wayland display, trying one only adds its library's complaint to ours.
+    if (!SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || onlyOffScreen()) {
         std::fputs(kNoDisplay, stderr);
         SDL_Quit();

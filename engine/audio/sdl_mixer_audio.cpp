@@ -57,7 +57,7 @@ SdlMixerAudio::SdlMixerAudio(SdlMixerAudioDef def) : def_(std::move(def)) {
         diag::report("audio", "another SDL mixer is already open; this one stays silent");
         return;
     }
-    if (!diag::isVerbose()) quietSoundLibrary();
+    quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         diag::report("audio", std::string("no audio device, playing silence: ") + SDL_GetError());
         return;
