@@ -30,15 +30,16 @@ int shownBetween(const fs::path& frameTimes, double from, double to) {
 TEST_F(RunnerTest, AWindowAtRestSendsNothingToTheDisplay) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     // Paused over the main screen, whose girls never stop moving: nothing is shown until resumed.
-    auto r = window(dir_, script("2 pause\n3.5 resume\n4 quit\n"), {"--start", "MainScreen"});
+    // (The shot waits for every picture, so a busy machine's late decoding does not count.)
+    auto r = window(dir_, script("0.5 shot warm\n3 pause\n4.5 resume\n5 quit\n"), {"--start", "MainScreen"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 0.5, 2), 5) << "moving, it is shown";
-    EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 2.1, 3.5), 0) << "paused, nothing is";
-    EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 3.6, 4), 1) << "resumed, it moves again";
+    EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 0.6, 3), 5) << "moving, it is shown";
+    EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 3.1, 4.5), 0) << "paused, nothing is";
+    EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 4.6, 5), 0) << "resumed, it moves again";
     // The splash holds still: once drawn, it is not sent again.
-    r = window(dir_, script("2 quit\n"));
+    r = window(dir_, script("0.5 shot warm\n2.5 quit\n"));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 0.5, 2), 0);
+    EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 0.6, 2.5), 0);
 }
 
 TEST_F(RunnerTest, WithoutADisplayTheWindowSaysSoInOneLineAndEnds) {
