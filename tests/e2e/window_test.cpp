@@ -50,7 +50,8 @@ TEST_F(RunnerTest, WithoutADisplayTheWindowSaysSoInOneLineAndEnds) {
         // A hang is cut short, not timed: the program must end on its own well before.
         for (const char* a : {"timeout", "30", CAKEPARTY_EXE, "--assets", CAKEPARTY_ASSETS}) args.push_back(a);
         args.insert(args.end(), {"--data", (dir_ / "data").string()});
-        const auto r = runProgram("env", args, dir_ / "err.txt");
+        // SDL's session-bus helper keeps a buffer when the display cannot be reached.
+        const auto r = runProgram("env", args, dir_ / "err.txt", {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(r.status, 1) << display;
         EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
