@@ -14,6 +14,8 @@ namespace {
 
 engine::Size designCanvas() { return engine::Director::getInstance()->getWinSize(); }
 
+constexpr float kMaxScale = 4;
+
 }  // namespace
 
 Screen::Screen() {
@@ -34,7 +36,11 @@ engine::ViewFit Screen::fit() const {
     // The launch frame's shape is the layout's: a taller one is stretched to it, as the design fits.
     const engine::Size frame = engine::Director::getInstance()->getFrameSize();
     const bool portraitLaunch = frame.width > 0 && frame.height > 0 && (frame.width < frame.height) == (win.width < win.height);
-    return engine::fitView(win, portraitLaunch ? frame : win, outputW_, outputH_);
+    engine::ViewFit f = engine::fitView(win, portraitLaunch ? frame : win, outputW_, outputH_);
+    // Past an 8K screen's pixels a point the picture is enlarged on its way instead: a frame
+    // bigger still would cost far more memory than it shows.
+    f.scale = std::min(f.scale, kMaxScale);
+    return f;
 }
 
 void Screen::draw(bool waitForPictures) {
