@@ -52,7 +52,7 @@ void Screen::draw(bool waitForPictures) {
         renderer_->pixelHeight() != int(std::lround(win.height * f.scale)) || renderer_->scale() != f.scale) {
         renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height), f.scale);
         changed_.clear();
-        barsVersion_ = 0;
+        barsKnown_ = false;
     }
     renderer_->setWaitForPictures(waitForPictures);
     renderer_->takeMissedPictures();
@@ -65,11 +65,17 @@ void Screen::draw(bool waitForPictures) {
     const int fw = renderer_->pixelWidth(), fh = renderer_->pixelHeight();
     if (f.hasBars(outputW_, outputH_)) {
         const bool sides = f.w < outputW_;
-        bool stale = barsVersion_ == 0 || bars_.sides != sides;
+        bool stale = !barsKnown_ || bars_.sides != sides;
         for (const engine::PixelBox& b : drawn) stale = stale || bars_.touches(b, fw, fh);
         if (stale) {
-            bars_ = engine::makeBarBackdrop(renderer_->frame(), sides);
-            ++barsVersion_;
+            // Only a change the averages show is a new backdrop.
+            engine::BarBackdrop b = engine::makeBarBackdrop(renderer_->frame(), sides);
+            if (!barsKnown_ || b.sides != bars_.sides || b.first.rgba != bars_.first.rgba ||
+                b.second.rgba != bars_.second.rgba) {
+                bars_ = std::move(b);
+                ++barsVersion_;
+            }
+            barsKnown_ = true;
         }
     }
     changed_.insert(changed_.end(), drawn.begin(), drawn.end());

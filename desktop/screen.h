@@ -51,6 +51,7 @@ private:
     int outputW_ = 0, outputH_ = 0;
     engine::BarBackdrop bars_;
     uint64_t barsVersion_ = 0;
+    bool barsKnown_ = false;  // bars_ is of the frame as it is drawn now
 };
 
 }  // namespace cakeparty
