@@ -10,13 +10,14 @@ namespace {
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // The window playing `scriptText` under Xvfb, its frame times in ft.jsonl.
-RunResult window(const fs::path& dir, const fs::path& scriptFile, const std::vector<std::string>& extra = {}) {
+RunResult window(const fs::path& dir, const fs::path& scriptFile, const std::vector<std::string>& extra = {},
+                 const std::string& audioDriver = "dummy") {
     std::vector<std::string> args = {"-a", "-s", "-screen 0 800x1100x24", CAKEPARTY_EXE, "--assets", CAKEPARTY_ASSETS,
                                      "--script", scriptFile.string(), "--shots", dir.string(), "--data",
                                      (dir / "data").string(), "--frame-times", (dir / "ft.jsonl").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return runProgram("xvfb-run", args, dir / "err.txt",
-                      {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+                      {"SDL_AUDIODRIVER=" + audioDriver, "ASAN_OPTIONS=detect_leaks=0"});
 }
 
 // Frames sent to the display with game time in (from, to).
@@ -35,10 +36,12 @@ TEST_F(RunnerTest, AWindowAtRestSendsNothingToTheDisplay) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 0.6, 3), 0) << "moving, it is shown";
     EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 3.1, 4.5), 0) << "paused, nothing is";
-    // The splash holds still: once drawn, it is not sent again.
-    r = window(dir_, script("0.5 shot warm\n2.5 quit\n"));
+    // The splash holds still: once drawn, it is not sent again. (With the sound device SDL
+    // picks, which a test machine seldom has: its library says nothing of it.)
+    r = window(dir_, script("0.5 shot warm\n2.5 quit\n"), {}, "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 0.6, 2.5), 0);
+    EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
 }
 
 TEST_F(RunnerTest, WithoutADisplayTheWindowSaysSoInOneLineAndEnds) {
