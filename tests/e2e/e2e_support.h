@@ -84,8 +84,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     fs::path script(const std::string& text) {
-        std::string name = std::to_string(++scripts_);  // not "s" + ...: GCC 12 warns falsely there
-        const fs::path p = dir_ / ("s" + name + ".script");
+        const fs::path p = dir_ / (std::to_string(++scripts_).insert(0, 1, 's') + ".script");
         writeText(p, text);
         return p;
     }
