@@ -102,7 +102,7 @@ TEST(PngDecoding, TheHeaderIsCheckedFirstAndTheReasonIsTold) {
     };
     const Case cases[] = {
         {huge, "picture too large (5000x5000"},
-        {bytes.substr(0, bytes.size() / 2), "corrupt or truncated PNG data"},
+        {bytes.substr(0, bytes.size() / 2), "corrupt PNG: chunk "},  // "... cut short"
         {bytes.substr(0, 20), "corrupt PNG: no header"},
         {zeroWide, "corrupt PNG: bad size"},
         {"GIF89a and so on", "not a PNG picture"},

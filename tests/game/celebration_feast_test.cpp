@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/io/atomic_file.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/fx/skeleton/skeleton_node.h"
 #include "engine/render/image.h"
@@ -275,6 +276,26 @@ TEST_F(FeastTest, ThePhotoLeavesOutTheButtonsAndThePopup) {
     backKey();
     EXPECT_FALSE(party_->photoPopupOpen);
     EXPECT_FALSE(party_->isPopupOpen);
+}
+
+TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the write fails" : "the write works");
+        engine::simulateCrashBeforeRename(fails);
+        tap(centre(party_->cameraButton));
+        // Before the save has answered, nothing of the popup is in sight.
+        EXPECT_TRUE(party_->photoPopupOpen);
+        EXPECT_EQ(party_->photoPopupLayer->getNumberOfRunningActions(), 0);
+        advance(0.7f);
+        engine::simulateCrashBeforeRename(false);
+        const std::string message = party_->photoMessage->getString();
+        EXPECT_EQ(message.find("saved to") == std::string::npos, fails) << message;
+        EXPECT_EQ(message.find("Could not save") != std::string::npos, fails) << message;
+        EXPECT_NEAR(party_->photoPopupLayer->getPositionY(), 2.6f * float(I5_Width), 0.5f);
+        backKey();
+        EXPECT_FALSE(party_->photoPopupOpen);
+        advance(0.7f);
+    }
 }
 
 TEST_F(FeastTest, DoorTwoAfterDoorOneAndNextOnlyAfterADoor) {
