@@ -158,3 +158,24 @@ TEST(Renderer, DegenerateInputDrawsNothing) {
     EXPECT_FALSE(Texture::fromRGBA(3, 3, std::vector<uint8_t>(5)));
     EXPECT_FALSE(Texture::solid(0, 4, kRed));
 }
+
+TEST(Renderer, AbsurdScalesDrawWithoutOverflowingPixelNumbers) {
+    // A squeeze the shell should never send, or a node scaled past any screen: whatever lands
+    // on the frame is drawn, and no coordinate is taken beyond what an int holds.
+    auto red = Texture::solid(10, 10, kRed);
+    for (const float s : {1e7f, -1e7f, 2.1e7f, 1e30f, 3e38f}) {
+        SCOPED_TRACE(s);
+        for (const AffineTransform& m :
+             {AffineTransform::scaling(s, s), AffineTransform::scaling(1, s), AffineTransform::scaling(s, 1),
+              AffineTransform::translation(20, 20).after(AffineTransform::scaling(s, s)),
+              AffineTransform::translation(20, 20).after(AffineTransform::rotation(30)).after(AffineTransform::scaling(s, 1)),
+              AffineTransform::translation(s, s)}) {
+            Frame f;
+            f.r.drawTexture(*red, kFull, m);
+            f.r.drawTexture(*red, Rect(2, 2, 5, 5), m, 128, {255, 255, 255});
+            f.r.fillRect(kFull, m, kBlue);
+            f.r.drawStamp(*red, m);
+            f.image();
+        }
+    }
+}

@@ -279,13 +279,17 @@ TEST_F(FeastTest, ThePhotoLeavesOutTheButtonsAndThePopup) {
 }
 
 TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
+    const PlistDict dictionary = towerPositions;
+    for (const char* key : {"Your image has ", "been saved to ", "your Camera Roll!", "Could not save ", "the picture."})
+        towerPositions[key] = PlistValue(PlistArray(14, PlistValue(key)));
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails ? "the write fails" : "the write works");
         engine::simulateCrashBeforeRename(fails);
-        tap(centre(party_->cameraButton));
+        down(centre(party_->cameraButton));
         // Before the save has answered, nothing of the popup is in sight.
         EXPECT_TRUE(party_->photoPopupOpen);
         EXPECT_EQ(party_->photoPopupLayer->getNumberOfRunningActions(), 0);
+        up(centre(party_->cameraButton));
         advance(0.7f);
         engine::simulateCrashBeforeRename(false);
         const std::string message = party_->photoMessage->getString();
@@ -296,6 +300,7 @@ TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
         EXPECT_FALSE(party_->photoPopupOpen);
         advance(0.7f);
     }
+    towerPositions = dictionary;
 }
 
 TEST_F(FeastTest, DoorTwoAfterDoorOneAndNextOnlyAfterADoor) {
