@@ -171,10 +171,21 @@ TEST(Renderer, AbsurdScalesDrawWithoutOverflowingPixelNumbers) {
               AffineTransform::translation(20, 20).after(AffineTransform::rotation(30)).after(AffineTransform::scaling(s, 1)),
               AffineTransform::translation(s, s)}) {
             Frame f;
-            f.r.drawTexture(*red, kFull, m);
-            f.r.drawTexture(*red, Rect(2, 2, 5, 5), m, 128, {255, 255, 255});
-            f.r.fillRect(kFull, m, kBlue);
-            f.r.drawStamp(*red, m);
+            auto draw = [&] {
+                f.r.drawTexture(*red, kFull, m);
+                f.r.drawTexture(*red, Rect(2, 2, 5, 5), m, 128, {255, 255, 255});
+                f.r.fillRect(kFull, m, kBlue);
+                f.r.drawStamp(*red, m);
+            };
+            draw();
+            f.image();
+            // As the screen draws: calls noted, compared with the last frame, redrawn where changed.
+            for (int frame = 0; frame < 3; ++frame) {
+                f.r.beginFrame();
+                f.r.clear(kClear);
+                draw();
+                f.r.endFrame();
+            }
             f.image();
         }
     }
