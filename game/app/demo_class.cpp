@@ -25,9 +25,17 @@ void demoClass::Open_Share_Sheet() {
                                      "Image_Save.png");
 }
 
-void demoClass::saveToGallry(const std::string& fullPath) {
-    JavaBridge::callStaticVoidMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", fullPath);
+namespace {
+bool galleryCopyFailed = false;
 }
+
+bool demoClass::saveToGallry(const std::string& fullPath) {
+    galleryCopyFailed = false;
+    JavaBridge::callStaticVoidMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", fullPath);
+    return !galleryCopyFailed;
+}
+
+void SaveImageToGalleryFailed() { galleryCopyFailed = true; }
 
 void demoClass::engineResumeCallback() {
     JavaBridge::callStaticVoidMethod(kShellBridgeClass, "engineResumeCallback", "()V");
@@ -115,6 +123,7 @@ void registerNativeCallbacks() {
     NativeCallbacks::registerHandler("ScaleMyView", [](const std::string& arg) { ScaleMyView(arg); });
     NativeCallbacks::registerHandler("isAdColonyAdAvailable", [](const std::string&) { isAdColonyAdAvailable(); });
     NativeCallbacks::registerHandler("AdColonyVideoShown", [](const std::string&) { AdColonyVideoShown(); });
+    NativeCallbacks::registerHandler("SaveImageToGalleryFailed", [](const std::string&) { SaveImageToGalleryFailed(); });
 }
 
 }  // namespace cakeparty

@@ -143,7 +143,8 @@ void phase_7::Take_Photo() {
     photoSavePending = true;
     std::weak_ptr<Node> self = weak_from_this();
     savePartyPicture(kPhotoFile, [self](bool saved) {
-        if (saved) demoClass::saveToGallry(cakeparty::cakePhotoPath(kPhotoFile));
+        // Saved means in the gallery: the picture written here, then copied there.
+        saved = saved && demoClass::saveToGallry(cakeparty::cakePhotoPath(kPhotoFile));
         if (auto party = std::static_pointer_cast<phase_7>(self.lock())) party->showPhotoOutcome(saved);
     });
 }

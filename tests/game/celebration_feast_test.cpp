@@ -10,6 +10,9 @@
 #include "engine/io/atomic_file.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/fx/skeleton/skeleton_node.h"
+#include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
+#include "game/app/demo_class.h"
 #include "engine/render/image.h"
 #include "engine/render/label.h"
 #include "engine/render/render_texture.h"
@@ -282,9 +285,21 @@ TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
     const PlistDict dictionary = towerPositions;
     for (const char* key : {"Your image has ", "been saved to ", "your Camera Roll!", "Could not save ", "the picture."})
         towerPositions[key] = PlistValue(PlistArray(14, PlistValue(key)));
-    for (const bool fails : {true, false}) {
-        SCOPED_TRACE(fails ? "the write fails" : "the write works");
-        engine::simulateCrashBeforeRename(fails);
+    registerNativeCallbacks();
+    struct Case {
+        const char* what;
+        bool writeFails, galleryFails;
+    };
+    for (const Case c : {Case{"the write fails", true, false}, Case{"the gallery copy fails", false, true},
+                         Case{"both work", false, false}}) {
+        SCOPED_TRACE(c.what);
+        const bool fails = c.writeFails || c.galleryFails;
+        // A shell that answers a copy it cannot make as the desktop's does.
+        JavaBridge::registerStaticMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V",
+                                         [&](const std::vector<std::string>&) {
+                                             if (c.galleryFails) NativeCallbacks::invoke("SaveImageToGalleryFailed");
+                                         });
+        engine::simulateCrashBeforeRename(c.writeFails);
         down(centre(party_->cameraButton));
         // Before the save has answered, nothing of the popup is in sight.
         EXPECT_TRUE(party_->photoPopupOpen);
@@ -300,6 +315,8 @@ TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
         EXPECT_FALSE(party_->photoPopupOpen);
         advance(0.7f);
     }
+    JavaBridge::unregisterAll();
+    NativeCallbacks::unregisterAll();
     towerPositions = dictionary;
 }
 
