@@ -188,6 +188,8 @@ bool pngChunksIntact(const std::vector<uint8_t>& bytes) { return bytes.size() >=
 std::string pngFault(const std::vector<uint8_t>& bytes) {
     std::vector<const uint8_t*> data;
     std::vector<size_t> sizes;
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return "not a PNG picture";
     if (bytes.size() < 8 + 12 + 13) return "too short for a PNG";
     if (std::string fault = chunkFault(bytes, &data, &sizes); !fault.empty()) return fault;
     if (be32(bytes, 8) != 13) return "the header chunk has the wrong length";
