@@ -23,6 +23,7 @@
 #include "desktop/trace.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 
 extern char** environ;
@@ -278,7 +279,8 @@ void registerDesktopBridge(const BridgeDef& def) {
     on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
        [dir](const std::vector<std::string>& a) {
            const std::string from = pictureInDataFolder(dir, a);
-           if (!from.empty()) copyToPictures(from);
+           if (from.empty() || copyToPictures(from).empty())
+               engine::NativeCallbacks::invoke("SaveImageToGalleryFailed");
        });
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
