@@ -16,7 +16,8 @@ namespace assetgen {
 /// A short synthesized effect (0.2–2 s, MP3 mono 22050 Hz) whose sound fits its name and look.
 bool writeSound(const Entry&, const std::string& outDir, std::string* err);
 
-/// A voice-over: the look column's words spoken by espeak-ng, encoded as MP3.
+/// A voice-over: the look column's words spoken by Festival's HTS voice in the tune they ask
+/// for, at the pack's voice loudness, encoded as MP3 (needs the festival and sox programs).
 bool writeVoice(const Entry&, const std::string& outDir, std::string* err);
 
 /// A tune: a seamlessly looping melody with bass, or the birthday song, as MP3.

@@ -104,13 +104,13 @@ int main(int argc, char** argv) {
         }
         if (!ok) failed(e, err.empty() ? "failed" : err);
     };
-    // Voices first, alone: the speech synthesizer's output depends on rand(), which other
-    // libraries call from other threads; the same manifest must always give the same bytes.
+    // Voices first: each runs the speech programs for a second or so, so they are handed
+    // out before the many quick pictures.
     std::vector<const Entry*> rest;
-    for (const auto& e : entries) {
-        if (e.kind == "voice") make(e);
-        else rest.push_back(&e);
-    }
+    for (const auto& e : entries)
+        if (e.kind == "voice") rest.push_back(&e);
+    for (const auto& e : entries)
+        if (e.kind != "voice") rest.push_back(&e);
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i; (i = next.fetch_add(1)) < rest.size();) make(*rest[i]);
