@@ -65,6 +65,15 @@ struct Named {
 std::vector<Named> sceneRoutines();    ///< backgrounds, furniture, panels, buttons, labels
 std::vector<Named> kitchenRoutines();  ///< bowls, tools, ingredients, oven, cakes
 std::vector<Named> partyRoutines();    ///< candles, balloons, gifts, decorations
+std::vector<Named> icingRoutines();    ///< the icing styles' dollops and choice cards
+
+/// How many icing styles there are; style n and n + kIcingStyles draw alike.
+inline constexpr int kIcingStyles = 6;
+/// The radius of a card's middle dollop, as a part of the card's height.
+inline constexpr double kIcingCardDollop = 0.3;
+/// Adds the outline of icing style n's shape (outer radius r) to the path: the one table
+/// both the piped dollop and its choice card are drawn from.
+void icingShape(cairo_t* cr, int style, double cx, double cy, double r);
 
 /// The rounded blob with the item's number, for looks no routine knows.
 void blob(const Job& j);

@@ -426,22 +426,6 @@ void frosting(const Job& j) {
     paint(cr, P::white, 0, 0.5);
 }
 
-void dollop(const Job& j) {
-    cairo_t* cr = j.cr;
-    double cx = j.w / 2, cy = j.h / 2, r = j.w / 2 - 4;
-    switch (((j.n - 1) % 6 + 6) % 6) {
-        case 0: star(cr, cx, cy, r, r * 0.55, 6); break;
-        case 1: cairo_arc(cr, cx, cy, r, 0, 2 * M_PI); break;
-        case 2: heart(cr, cx, cy, r * 0.8); break;
-        case 3: star(cr, cx, cy, r, r * 0.7, 10); break;
-        case 4: roundRect(cr, cx - r, cy - r * 0.6, 2 * r, r * 1.2, r * 0.5); break;
-        default: star(cr, cx, cy, r, r * 0.4, 5); break;
-    }
-    paint(cr, P::white, 3);
-    cairo_arc(cr, cx - r * 0.3, cy - r * 0.3, r * 0.15, 0, 2 * M_PI);
-    paint(cr, lighter(P::steel, 0.6), 0);
-}
-
 void pipingbag(const Job& j) {
     cairo_t* cr = j.cr;
     // nozzle tip at (12 %, 85 % from the top)
@@ -518,7 +502,7 @@ std::vector<Named> kitchenRoutines() {
             {"sugarbowl", sugarbowl}, {"jar", jar},   {"jarcap", jarcap},       {"knife", knife},
             {"butter", butter}, {"pan", pan},         {"tin", tin},             {"batter", batter},
             {"oven", oven},   {"door", door},         {"cake", cake},           {"cream", cream},
-            {"frosting", frosting}, {"dollop", dollop}, {"pipingbag", pipingbag}, {"strawberry", strawberry},
+            {"frosting", frosting}, {"pipingbag", pipingbag}, {"strawberry", strawberry},
             {"topping", topping}};
 }
 

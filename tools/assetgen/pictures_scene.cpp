@@ -658,19 +658,6 @@ void pattern(const Job& j) {
     paint(cr, P::sponge, 6);
 }
 
-void icingcard(const Job& j) {
-    cairo_t* cr = j.cr;
-    roundRect(cr, 6, 6, j.w - 12, j.h - 12, 30);
-    paint(cr, lighter(seriesColour(j.n), 0.6), 6);
-    for (int k = 0; k < 5; ++k) {
-        double x = j.w * (0.18 + 0.16 * k), y = j.h * 0.5;
-        if (j.n % 3 == 1) cairo_arc(cr, x, y, 24, 0, 2 * M_PI);
-        else if (j.n % 3 == 2) star(cr, x, y, 28, 13, 5 + j.n % 3);
-        else heart(cr, x, y, 20);
-        paint(cr, P::white, 4);
-    }
-}
-
 void category(const Job& j) {
     cairo_t* cr = j.cr;
     roundRect(cr, 6, 6, j.w - 12, j.h - 12, 26);
@@ -757,7 +744,7 @@ std::vector<Named> sceneRoutines() {
             {"panel", panel},           {"arrow", arrow},   {"swatch", swatch},   {"face", face},
             {"switch", switchKnob},     {"progress", progress}, {"guideline", guideline}, {"shadow", shadowPic},
             {"stand", stand},           {"table", table},   {"tree", tree},       {"leaf", leaf},
-            {"pattern", pattern},       {"icingcard", icingcard}, {"category", category}, {"wall", wall},
+            {"pattern", pattern},       {"category", category}, {"wall", wall},
             {"lights", lights},         {"bite", bite}};
 }
 
