@@ -49,6 +49,9 @@ void paintGradient(cairo_t* cr, double y0, double y1, Rgb a, Rgb b, double lw);
 /// Centred text in the rounded face, shrunk to fit maxWidth.
 void text(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb c, double maxWidth,
           bool outline = true);
+/// Adds the outline of text s, in the rounded face, to the path: its inked part fills the
+/// height of the box (x, y, w, h) and is centred in it, narrowed to the box's width if need be.
+void glyphPath(cairo_t* cr, const std::string& s, double x, double y, double w, double h);
 /// A soft drop shadow ellipse.
 void shadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha = 0.25);
 

@@ -307,7 +307,7 @@ void door(const Job& j) {
     // and the chamber spans (203, 273)-(583, 543), so the door's edges are fixed in it.
     cairo_t* cr = j.cr;
     const double left = 30, right = j.w - 94, hinge = 292, top = 6;
-    const Rgb window = P::rgb(255, 180, 90);
+    const Rgb window = P::rgb(150, 170, 190);
     if (j.has("open")) {
         const double low = hinge + 150, spread = 24;
         cairo_move_to(cr, left, hinge);
@@ -333,9 +333,32 @@ void door(const Job& j) {
     cairo_line_to(cr, left, hinge);
     cairo_close_path(cr);
     paint(cr, P::steel, 7);
+    // The window is glass: the chamber, the tin and the oven's glow show through it.
     const double span = hinge - edge, mid = (left + right) / 2, width = right - left;
-    roundRect(cr, mid - width * 0.32, edge + span * 0.26, width * 0.64, span * 0.56, 20);
-    paint(cr, window, 5, 0.8);
+    const double wx = mid - width * 0.35, wy = edge + span * 0.2, ww = width * 0.7, wh = span * 0.72;
+    roundRect(cr, wx, wy, ww, wh, 20);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill_preserve(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    colour(cr, P::sky, 0.18);
+    cairo_fill_preserve(cr);
+    colour(cr, darker(P::steel, 0.3));
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    roundRect(cr, wx, wy, ww, wh, 20);
+    cairo_clip(cr);
+    colour(cr, P::white, 0.35);
+    for (int k = 0; k < 2; ++k) {
+        const double x = wx + ww * (0.2 + 0.18 * k);
+        cairo_move_to(cr, x, wy + wh);
+        cairo_line_to(cr, x + wh * 0.5, wy);
+        cairo_line_to(cr, x + wh * 0.5 + 14 - 6 * k, wy);
+        cairo_line_to(cr, x + 14 - 6 * k, wy + wh);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
     roundRect(cr, mid - width * 0.22, edge + span * 0.07, width * 0.44, std::max(8.0, span * 0.08), 8);
     paint(cr, P::dark, 3);
 }

@@ -199,7 +199,27 @@ void shade(const Job& j) {
 
 void glow(const Job& j) {
     cairo_t* cr = j.cr;
-    if (j.has("flicker") || j.has("oven")) {
+    if (j.has("oven")) {
+        // The whole chamber lit: a warm fill, brightest in the middle, with the glowing
+        // elements along its floor and ceiling (seen through the door's glass round the tin).
+        roundRect(cr, 4, 4, j.w - 8, j.h - 8, 24);
+        cairo_pattern_t* p = cairo_pattern_create_radial(j.w / 2, j.h / 2, 0, j.w / 2, j.h / 2, j.w * 0.6);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.85, 0.35, 0.95);
+        cairo_pattern_add_color_stop_rgba(p, 1, P::orange.r, P::orange.g * 0.8, P::orange.b, 0.8);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        cairo_set_line_width(cr, 8);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        colour(cr, P::rgb(255, 90, 40));
+        for (double y : {j.h * 0.1, j.h * 0.9}) {
+            cairo_move_to(cr, j.w * 0.1, y);
+            for (int k = 1; k <= 8; ++k) cairo_line_to(cr, j.w * (0.1 + 0.1 * k), y + (k % 2 ? -8 : 8));
+        }
+        cairo_stroke(cr);
+        return;
+    }
+    if (j.has("flicker")) {
         double k = j.has("flicker") ? 0.7 + 0.12 * j.n : 1.0;
         Rgb c = j.has("oven") ? P::orange : P::yellow;
         cairo_pattern_t* p = cairo_pattern_create_radial(j.w / 2, j.h * 0.55, 0, j.w / 2, j.h * 0.55, j.w / 2 * k);
@@ -559,6 +579,11 @@ void switchKnob(const Job& j) {
     text(cr, on ? "ON" : "OFF", cx, cy + r * 0.8, r * 0.32, on ? P::green : P::ink, j.w, true);
 }
 
+// Where design y lands in a picture's pixel rows (top-down), by the manifest's placement.
+double rowOf(const Job& j, const Placement& at, double y) {
+    return j.h - ((y - at.y) / at.scaleY + at.anchorY * j.h);
+}
+
 void progress(const Job& j) {
     cairo_t* cr = j.cr;
     if (j.has("frame")) {
@@ -566,18 +591,25 @@ void progress(const Job& j) {
         paint(cr, P::white, 6);
         return;
     }
-    // bottom yellow, green band around the bake point, red at the top
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, j.h, 0, 0);
-    cairo_pattern_add_color_stop_rgb(p, 0.0, P::yellow.r, P::yellow.g, P::yellow.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.2, P::yellow.r, P::yellow.g, P::yellow.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.3, P::green.r, P::green.g, P::green.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.5, P::green.r, P::green.g, P::green.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.58, P::red.r, P::red.g, P::red.b);
-    cairo_pattern_add_color_stop_rgb(p, 1.0, darker(P::red, 0.3).r, darker(P::red, 0.3).g, darker(P::red, 0.3).b);
+    // Yellow while baking, green from where the bake face turns happy, red from where it turns
+    // sad: the band edges are the manifest's, so the gauge and the face always agree.
+    double greenRow = j.h * 0.75, redRow = j.h * 0.45;
+    for (const Statement& s : j.entry ? j.entry->geometry : std::vector<Statement>{})
+        if (s.claim == assetgen::Claim::Bands) greenRow = rowOf(j, s.at, s.lineY), redRow = rowOf(j, s.at, s.lineY2);
+    cairo_save(cr);
     roundRect(cr, 4, 4, j.w - 8, j.h - 8, j.w / 2 - 4);
-    cairo_set_source(cr, p);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, greenRow, j.w, j.h - greenRow);
+    paintGradient(cr, greenRow, j.h, P::yellow, darker(P::yellow, 0.1), 0);
+    cairo_rectangle(cr, 0, redRow, j.w, greenRow - redRow);
+    paintGradient(cr, redRow, greenRow, lighter(P::green, 0.1), P::green, 0);
+    cairo_rectangle(cr, 0, 0, j.w, redRow);
+    paintGradient(cr, 0, redRow, darker(P::red, 0.3), P::red, 0);
+    colour(cr, P::white);
+    cairo_rectangle(cr, 0, greenRow - 1, j.w, 2);
+    cairo_rectangle(cr, 0, redRow - 1, j.w, 2);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    cairo_restore(cr);
 }
 
 void guideline(const Job& j) {
