@@ -69,6 +69,7 @@ std::vector<Named> sceneRoutines();    ///< backgrounds, furniture, panels, butt
 std::vector<Named> kitchenRoutines();  ///< bowls, tools, ingredients, oven, cakes
 std::vector<Named> partyRoutines();    ///< candles, balloons, gifts, decorations
 std::vector<Named> icingRoutines();    ///< the icing styles' dollops and choice cards
+std::vector<Named> cakeRoutines();     ///< the shaped, frosted cakes and the sponge they share
 
 /// How many icing styles there are; style n and n + kIcingStyles draw alike.
 inline constexpr int kIcingStyles = 6;

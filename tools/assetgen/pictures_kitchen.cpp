@@ -394,20 +394,6 @@ void cake(const Job& j) {
         paint(cr, darker(P::sponge, 0.15), 5);
         return;
     }
-    if (j.has("plain")) {
-        // Seen from above: the wide top the frosting covers, over a short band of sponge.
-        ellipse(cr, w / 2, h * 0.9, w / 2 - 8, h * 0.08);
-        paint(cr, darker(P::sponge, 0.1), 5);
-        cairo_rectangle(cr, 8, h * 0.47, w - 16, h * 0.43);
-        paint(cr, P::sponge, 0);
-        ellipse(cr, w / 2, h * 0.47, w / 2 - 8, h * 0.44);
-        paint(cr, lighter(P::sponge, 0.3), 5);
-        return;
-    }
-    if (j.has("display")) {
-        cakeBody(cr, 8, h * 0.1, w - 16, h * 0.85, P::white);
-        return;
-    }
     if (j.has("small")) {
         cakeBody(cr, w * 0.15, h * 0.35, w * 0.7, h * 0.6, P::pink);
         cairo_arc(cr, w * 0.4, h * 0.5, 8, 0, 2 * M_PI);
@@ -435,18 +421,6 @@ void cream(const Job& j) {
                 j.h * (flat ? 0.3 : 0.17));
         paint(cr, P::white, 4);
     }
-}
-
-void frosting(const Job& j) {
-    cairo_t* cr = j.cr;
-    Rgb c = P::frosting[std::clamp(j.n, 1, 15) - 1];
-    double cx = j.w / 2, cy = j.h / 2;
-    if (j.has("heart")) heart(cr, cx, cy + 10, j.w * 0.34);
-    else if (j.has("square")) roundRect(cr, 12, 20, j.w - 24, j.h - 40, 40);
-    else ellipse(cr, cx, cy, j.w / 2 - 8, j.h / 2 - 10);
-    paint(cr, c, 6);
-    ellipse(cr, cx - j.w * 0.15, cy - j.h * 0.15, j.w * 0.12, j.h * 0.05);
-    paint(cr, P::white, 0, 0.5);
 }
 
 void pipingbag(const Job& j) {
@@ -525,7 +499,7 @@ std::vector<Named> kitchenRoutines() {
             {"sugarbowl", sugarbowl}, {"jar", jar},   {"jarcap", jarcap},       {"knife", knife},
             {"butter", butter}, {"pan", pan},         {"tin", tin},             {"batter", batter},
             {"oven", oven},   {"door", door},         {"cake", cake},           {"cream", cream},
-            {"frosting", frosting}, {"pipingbag", pipingbag}, {"strawberry", strawberry},
+            {"pipingbag", pipingbag}, {"strawberry", strawberry},
             {"topping", topping}};
 }
 
