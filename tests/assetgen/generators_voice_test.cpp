@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -72,25 +71,23 @@ TEST(GeneratorsVoice, EveryLineOfTheManifestIsSpokenAtOneLoudnessUnclipped) {
     for (const auto& e : rows)
         if (e.kind == "voice") lines.push_back(&e);
     ASSERT_FALSE(lines.empty());
-    struct Spoken {
-        std::vector<float> pcm;
-        int rate = 0;
-        std::string err;
-    };
-    std::vector<Spoken> spoken(lines.size());
-    std::atomic<size_t> next{0};
+    // In four batches side by side, as the pack is made.
+    constexpr size_t kBatches = 4;
+    std::vector<SpokenLine> spoken(lines.size());
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::max(2u, std::min(8u, std::thread::hardware_concurrency())); ++t)
-        pool.emplace_back([&] {
-            for (size_t i; (i = next++) < lines.size();)
-                spoken[i].pcm = speakLine(*lines[i], &spoken[i].rate, &spoken[i].err);
+    for (size_t b = 0; b < kBatches; ++b)
+        pool.emplace_back([&, b] {
+            std::vector<const Entry*> mine;
+            for (size_t i = b; i < lines.size(); i += kBatches) mine.push_back(lines[i]);
+            auto said = speakLines(mine);
+            for (size_t k = 0; k < said.size(); ++k) spoken[b + k * kBatches] = std::move(said[k]);
         });
     for (auto& t : pool) t.join();
 
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]->name);
-        const Spoken& s = spoken[i];
-        ASSERT_FALSE(s.pcm.empty()) << s.err;
+        const SpokenLine& s = spoken[i];
+        ASSERT_FALSE(s.pcm.empty()) << s.error;
         EXPECT_GT(double(s.pcm.size()) / s.rate, 0.3) << "too short for its words";
         EXPECT_LE(peakDb(s.pcm), kVoicePeakDb + 0.01) << "clips";
         // Within 3 dB of the pack's voice loudness (a peaky line may sit a little lower).
@@ -99,23 +96,20 @@ TEST(GeneratorsVoice, EveryLineOfTheManifestIsSpokenAtOneLoudnessUnclipped) {
 }
 
 TEST(GeneratorsVoice, AQuestionRisesAtItsEndAndPraiseIsSpokenHigher) {
-    auto speak = [](const char* words, const char* constraint, int* rate) {
-        std::string err;
-        auto pcm = speakLine({"x.mp3", "voice", 0, 0, words, constraint, 1}, rate, &err);
-        EXPECT_FALSE(pcm.empty()) << err;
-        return pcm;
-    };
-    int rate = 0;
-    const auto asked = speak("Are you ready to bake the cake?", "", &rate);
-    const auto told = speak("Are you ready to bake the cake.", "", &rate);
+    const Entry rows[] = {{"a.mp3", "voice", 0, 0, "Are you ready to bake the cake?", "", 1},
+                          {"b.mp3", "voice", 0, 0, "Are you ready to bake the cake.", "", 2},
+                          {"c.mp3", "voice", 0, 0, "Wonderful!", "praise", 3},
+                          {"d.mp3", "voice", 0, 0, "Wonderful!", "", 4}};
+    const auto said = speakLines({&rows[0], &rows[1], &rows[2], &rows[3]});
+    for (const auto& s : said) ASSERT_FALSE(s.pcm.empty()) << s.error;
+    const int rate = said[0].rate;
+    const auto &asked = said[0].pcm, &told = said[1].pcm, &praised = said[2].pcm, &plain = said[3].pcm;
     ASSERT_FALSE(asked.empty());
     ASSERT_FALSE(told.empty());
     // The question ends well above its own body and above the statement's end.
     EXPECT_GT(semitones(medianPitch(asked, rate, 0, 0.7), medianPitch(asked, rate, 0.85, 1)), 1.0);
     EXPECT_GT(semitones(medianPitch(told, rate, 0.85, 1), medianPitch(asked, rate, 0.85, 1)), 2.0);
 
-    const auto praised = speak("Wonderful!", "praise", &rate);
-    const auto plain = speak("Wonderful!", "", &rate);
     EXPECT_GT(semitones(medianPitch(plain, rate, 0, 1), medianPitch(praised, rate, 0, 1)), 1.0);
 }
 

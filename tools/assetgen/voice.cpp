@@ -1,7 +1,7 @@
 // Voice-overs: Festival speaks each line with its HTS voice (a US English woman, 32 kHz); sox
 // gives the line the tune its words ask for; every line is trimmed, brought to one loudness
-// and encoded by LAME. Each line runs its own programs in its own folder, so lines can be
-// made side by side and the same words always give the same bytes.
+// and encoded by LAME. Each batch of lines runs its own programs in its own folder, so
+// batches can be made side by side and the same words always give the same bytes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tools/assetgen/audio_output.h"
@@ -78,16 +79,20 @@ std::string quoted(const std::string& s) {
     return q + '"';
 }
 
-// Festival: the speech as a WAV, and when each word starts and ends (one a line).
-std::string festivalScript(const std::string& words, const fs::path& wav, const fs::path& starts) {
+// Festival: for each line, the speech as a WAV and when each word starts and ends (one a
+// line). One process speaks them all: loading the voice takes most of its time.
+std::string festivalScript(const std::vector<std::string>& lines, const fs::path& dir) {
     std::ostringstream s;
-    s << "(voice_cmu_us_slt_arctic_hts)\n"
-      << "(set! u (utt.synth (Utterance Text " << quoted(words) << ")))\n"
-      << "(utt.save.wave u " << quoted(wav.string()) << " 'riff)\n"
-      << "(set! fd (fopen " << quoted(starts.string()) << " \"w\"))\n"
-      << "(mapcar (lambda (w) (format fd \"%f %f\\n\" (item.feat w \"word_start\") (item.feat w \"word_end\")))"
-         " (utt.relation.items u 'Word))\n"
-      << "(fclose fd)\n";
+    s << "(voice_cmu_us_slt_arctic_hts)\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string n = std::to_string(i);
+        s << "(set! u (utt.synth (Utterance Text " << quoted(lines[i]) << ")))\n"
+          << "(utt.save.wave u " << quoted((dir / ("speech" + n + ".wav")).string()) << " 'riff)\n"
+          << "(set! fd (fopen " << quoted((dir / ("words" + n + ".txt")).string()) << " \"w\"))\n"
+          << "(mapcar (lambda (w) (format fd \"%f %f\\n\" (item.feat w \"word_start\") (item.feat w \"word_end\")))"
+             " (utt.relation.items u 'Word))\n"
+          << "(fclose fd)\n";
+    }
     return s.str();
 }
 
@@ -101,43 +106,71 @@ std::vector<float> readFloats(const fs::path& raw) {
 
 }  // namespace
 
-std::vector<float> speakLine(const Entry& e, int* rate, std::string* err) {
-    const std::string words = voiceWords(e);
+std::vector<SpokenLine> speakLines(const std::vector<const Entry*>& lines) {
+    std::vector<SpokenLine> out(lines.size());
+    auto failAll = [&](const std::string& why) {
+        for (auto& l : out) l.error = why;
+        return out;
+    };
+    if (lines.empty()) return out;
     WorkDir dir;
-    if (dir.path.empty()) return fail(err, "no folder for the voice's files"), std::vector<float>{};
-    const fs::path script = dir.path / "line.scm", wav = dir.path / "speech.wav", starts = dir.path / "starts.txt",
-                   shaped = dir.path / "shaped.f32", log = dir.path / "log.txt";
+    if (dir.path.empty()) return failAll("no folder for the voices' files");
+    const fs::path script = dir.path / "lines.scm", log = dir.path / "log.txt";
     {
+        std::vector<std::string> words;
+        for (const Entry* e : lines) words.push_back(voiceWords(*e));
         std::ofstream f(script);
-        f << festivalScript(words, wav, starts);
-        if (!f) return fail(err, "cannot write " + script.string()), std::vector<float>{};
+        f << festivalScript(words, dir.path);
+        if (!f) return failAll("cannot write " + script.string());
     }
     std::string why;
-    if (!run({"festival", "--batch", script.string()}, log, &why)) return fail(err, why), std::vector<float>{};
-    std::vector<SpokenWord> spoken;
-    {
-        std::ifstream f(starts);
+    if (!run({"festival", "--batch", script.string()}, log, &why)) return failAll(why);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const fs::path wav = dir.path / ("speech" + n + ".wav"), shaped = dir.path / ("shaped" + n + ".f32");
+        if (!fs::exists(wav)) {
+            out[i].error = "Festival spoke nothing for \"" + voiceWords(*lines[i]) + "\"";
+            continue;
+        }
+        std::vector<SpokenWord> spoken;
+        std::ifstream f(dir.path / ("words" + n + ".txt"));
         for (SpokenWord w; f >> w.start >> w.end;) spoken.push_back(w);
+        // Float output: sox adds no dither noise, so the bytes stay the same from run to run.
+        std::vector<std::string> sox = {"sox", "-D", wav.string(), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                        "-c", "1", "-r", std::to_string(kVoiceRate), shaped.string()};
+        for (const auto& arg : tuneEffects(toneOf(*lines[i]), spoken)) sox.push_back(arg);
+        if (!run(sox, log, &out[i].error)) continue;
+        out[i].rate = kVoiceRate;
+        out[i].pcm = levelLine(trimSilence(readFloats(shaped), kVoiceRate), kVoiceRate);
+        if (out[i].pcm.empty()) out[i].error = "no speech for \"" + voiceWords(*lines[i]) + "\"";
     }
-    // Float output: sox adds no dither noise, so the bytes stay the same from run to run.
-    std::vector<std::string> sox = {"sox", "-D", wav.string(), "-t", "raw", "-e", "floating-point", "-b", "32",
-                                    "-c", "1", "-r", std::to_string(kVoiceRate), shaped.string()};
-    for (const auto& arg : tuneEffects(toneOf(e), spoken)) sox.push_back(arg);
-    if (!run(sox, log, &why)) return fail(err, why), std::vector<float>{};
-    std::vector<float> pcm = readFloats(shaped);
-    if (rate) *rate = kVoiceRate;
-    return levelLine(trimSilence(std::move(pcm), kVoiceRate), kVoiceRate);
+    return out;
+}
+
+bool writeVoices(const std::vector<const Entry*>& lines, const std::string& outDir,
+                 const std::function<void(const Entry&, const std::string&)>& failed) {
+    const std::vector<SpokenLine> spoken = speakLines(lines);
+    bool ok = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string err = spoken[i].error;
+        if (err.empty()) {
+            const std::string mp3 = encodeMp3(spoken[i].pcm, spoken[i].rate);
+            if (mp3.empty()) err = "MP3 encoding failed";
+            else writeFileAtomic(outDir, lines[i]->name, mp3, &err);
+        }
+        if (!err.empty()) {
+            ok = false;
+            if (failed) failed(*lines[i], err);
+        }
+    }
+    return ok;
 }
 
 bool writeVoice(const Entry& e, const std::string& outDir, std::string* err) {
     if (e.name.empty()) return fail(err, "voice without a name");
-    int rate = 0;
     std::string why;
-    const std::vector<float> pcm = speakLine(e, &rate, &why);
-    if (pcm.empty()) return fail(err, e.name + ": " + (why.empty() ? "no speech for \"" + voiceWords(e) + "\"" : why));
-    const std::string mp3 = encodeMp3(pcm, rate);
-    if (mp3.empty()) return fail(err, e.name + ": MP3 encoding failed");
-    return writeFileAtomic(outDir, e.name, mp3, err);
+    if (writeVoices({&e}, outDir, [&](const Entry&, const std::string& w) { why = w; })) return true;
+    return fail(err, e.name + ": " + why);
 }
 
 }  // namespace assetgen

@@ -41,7 +41,14 @@ double voicedLoudnessDb(const std::vector<float>& pcm, int rate);
 /// pcm brought to kVoiceLoudnessDb, or lower where its peak would pass kVoicePeakDb.
 std::vector<float> levelLine(std::vector<float> pcm, int rate);
 
-/// Speaks a voice row: the samples at *rate Hz, levelled; empty (with *err) on failure.
-std::vector<float> speakLine(const Entry& e, int* rate, std::string* err);
+/// One spoken line: its samples at `rate` Hz, levelled; or why it could not be spoken.
+struct SpokenLine {
+    std::vector<float> pcm;
+    int rate = 0;
+    std::string error;
+};
+
+/// Speaks voice rows with one Festival process, each in its tune (needs festival and sox).
+std::vector<SpokenLine> speakLines(const std::vector<const Entry*>& lines);
 
 }  // namespace assetgen
