@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -125,6 +126,8 @@ TEST(PicturesDrawn, EachIcingCardShowsTheDollopItsStylePipes) {
         const uint32_t ground = argb(c, cw / 2, 12);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
+                // Only the dollop's own round: the card's smaller dollops lie beside it.
+                if (std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0) > (kSide / 2.0 - 4) * 1.08) continue;
                 dollops[n - 1].push_back(alphaAt(d, x, y) > 128);
                 const int cx = int(cw / 2 + (x + 0.5 - kSide / 2.0) * scale), cy = int(ch / 2 + (y + 0.5 - kSide / 2.0) * scale);
                 const uint32_t px = argb(c, cx, cy);
