@@ -139,9 +139,24 @@ std::string bands(const Statement& s, const Pixels& p) {
     return {};
 }
 
+// Glass lets most of what is behind it through: at most this alpha (of 255).
+constexpr int kGlass = 160;
+
+std::string seeThrough(const Statement& s, const Pixels& p) {
+    const Placement& at = s.at;
+    const double x = (s.otherAt.x - at.x) / at.scaleX + at.anchorX * p.w;
+    const double yUp = (s.otherAt.y - at.y) / at.scaleY + at.anchorY * p.h;
+    const int ix = int(std::floor(x)), iy = int(std::floor(p.h - yUp));
+    if (ix < 0 || iy < 0 || ix >= p.w || iy >= p.h) return {};  // beside the picture: nothing hides it
+    const int a = p.alpha(ix, iy);
+    return a <= kGlass ? std::string() : "it is " + num(100.0 * a / 255) + " % opaque there, hiding what lies behind";
+}
+
 }  // namespace
 
-bool judgedByPixels(Claim c) { return c == Claim::ClearCorners || c == Claim::LiesUnder || c == Claim::Bands; }
+bool judgedByPixels(Claim c) {
+    return c == Claim::ClearCorners || c == Claim::LiesUnder || c == Claim::Bands || c == Claim::SeeThrough;
+}
 
 std::string judgePixels(const Statement& s, const std::string& path, const std::string& dir) {
     const auto p = load(path);
@@ -150,6 +165,7 @@ std::string judgePixels(const Statement& s, const std::string& path, const std::
         case Claim::ClearCorners: return clearCorners(s, *p);
         case Claim::LiesUnder: return liesUnder(s, *p, dir);
         case Claim::Bands: return bands(s, *p);
+        case Claim::SeeThrough: return seeThrough(s, *p);
         default: return {};
     }
 }

@@ -1,5 +1,5 @@
 // Geometry statements judged pixel by pixel: a picture clear at its corners, one picture
-// lying wholly under another where both are shown, and a gauge's colour bands.
+// lying wholly under another where both are shown, a gauge's colour bands, glass.
 #pragma once
 
 #include <string>

@@ -137,6 +137,10 @@ bool parseClaim(Reader& r, Statement* st) {
         st->claim = Claim::LiesUnder;
         return st->at.given && r.word(&st->other) && r.placement(&st->otherAt);
     }
+    if (r.lit("shows through at")) {
+        st->claim = Claim::SeeThrough;
+        return st->at.given && r.pair(&st->otherAt.x, &st->otherAt.y);
+    }
     if (r.lit("is green from y")) {
         st->claim = Claim::Bands;
         return st->at.given && r.num(&st->lineY) && r.lit("and red from y") && r.num(&st->lineY2) &&

@@ -31,6 +31,7 @@ enum class Claim {
     ClearCorners,   ///< the four `amount` × `amount` px squares at the picture's corners are clear
     LiesUnder,      ///< placed, every drawn pixel lies under the drawing of `other`, placed at `otherAt`
     Bands,          ///< placed, down its middle: yellow below y `lineY`, green from it, red from `lineY2`
+    SeeThrough,     ///< placed, the picture lets what lies behind it show at the point `otherAt`
 };
 
 struct Statement {
@@ -48,7 +49,7 @@ struct Statement {
     std::string source;           ///< the statement as written, for messages
     int line = 0;
     std::string other;            ///< LiesUnder: the file that covers this one
-    Placement otherAt;            ///< LiesUnder: where that file is shown
+    Placement otherAt;            ///< LiesUnder: where that file is shown; SeeThrough: the point
     double lineY2 = 0;            ///< Bands: where red begins
 };
 
