@@ -1,5 +1,6 @@
 // Voice-overs: every line of the manifest spoken, none silent or clipped, all at one
-// loudness; a question rises at its end, praise is spoken higher than a plain line.
+// loudness, each done before the game cuts it; a question rises at its end, praise is
+// spoken higher than a plain line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +89,9 @@ TEST(GeneratorsVoice, EveryLineOfTheManifestIsSpokenAtOneLoudnessUnclipped) {
         SCOPED_TRACE(lines[i]->name);
         const SpokenLine& s = spoken[i];
         ASSERT_FALSE(s.pcm.empty()) << s.error;
-        EXPECT_GT(double(s.pcm.size()) / s.rate, 0.3) << "too short for its words";
+        const double seconds = double(s.pcm.size()) / s.rate;
+        EXPECT_GT(seconds, 0.3) << "too short for its words";
+        if (const double cut = voiceCutSeconds(*lines[i]); cut > 0) EXPECT_LE(seconds, cut) << "the game cuts it off";
         EXPECT_LE(peakDb(s.pcm), kVoicePeakDb + 0.01) << "clips";
         // Within 3 dB of the pack's voice loudness (a peaky line may sit a little lower).
         EXPECT_NEAR(voicedLoudnessDb(s.pcm, s.rate), kVoiceLoudnessDb, 3.0);
@@ -126,6 +129,8 @@ TEST(GeneratorsVoice, TheToneComesFromTheWordsAndTheConstraint) {
     };
     for (const auto& c : cases) EXPECT_EQ(toneOf({"Open_the_door.mp3", "voice", 0, 0, c.words, c.constraint, 1}), c.tone) << c.words;
     EXPECT_EQ(voiceWords({"Open_the_door.mp3", "voice", 0, 0, " ", "", 1}), "Open the door");
+    EXPECT_DOUBLE_EQ(voiceCutSeconds({"x.mp3", "voice", 0, 0, "Go!", "cut after 2.23 s: a sound action", 1}), 2.23);
+    EXPECT_EQ(voiceCutSeconds({"x.mp3", "voice", 0, 0, "Go!", "praise", 1}), 0);
 }
 
 }  // namespace

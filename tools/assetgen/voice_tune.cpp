@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace assetgen {
 namespace {
@@ -36,6 +38,11 @@ Tone toneOf(const Entry& e) {
     if (last != std::string::npos && w[last] == '?') return Tone::Question;
     if (e.constraint.find("praise") != std::string::npos) return Tone::Praise;
     return Tone::Plain;
+}
+
+double voiceCutSeconds(const Entry& e) {
+    const auto at = e.constraint.find("cut after ");
+    return at == std::string::npos ? 0 : std::atof(e.constraint.c_str() + at + 10);
 }
 
 std::vector<std::string> tuneEffects(Tone tone, const std::vector<SpokenWord>& words) {

@@ -18,6 +18,9 @@ std::string voiceWords(const Entry& e);
 /// A question when the words end with '?', praise when the row's constraint says "praise".
 Tone toneOf(const Entry& e);
 
+/// Seconds after which the game cuts the line ("cut after N s" in the constraint), or 0.
+double voiceCutSeconds(const Entry& e);
+
 /// When a word starts and ends in the spoken line, seconds.
 struct SpokenWord {
     double start = 0, end = 0;
