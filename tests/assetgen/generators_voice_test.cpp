@@ -91,7 +91,9 @@ TEST(GeneratorsVoice, EveryLineOfTheManifestIsSpokenAtOneLoudnessUnclipped) {
         ASSERT_FALSE(s.pcm.empty()) << s.error;
         const double seconds = double(s.pcm.size()) / s.rate;
         EXPECT_GT(seconds, 0.3) << "too short for its words";
-        if (const double cut = voiceCutSeconds(*lines[i]); cut > 0) EXPECT_LE(seconds, cut) << "the game cuts it off";
+        if (const double cut = voiceCutSeconds(*lines[i]); cut > 0) {
+            EXPECT_LE(seconds, cut) << "the game cuts it off";
+        }
         EXPECT_LE(peakDb(s.pcm), kVoicePeakDb + 0.01) << "clips";
         // Within 3 dB of the pack's voice loudness (a peaky line may sit a little lower).
         EXPECT_NEAR(voicedLoudnessDb(s.pcm, s.rate), kVoiceLoudnessDb, 3.0);
