@@ -147,7 +147,9 @@ TEST_F(FeastTest, NoDotAndNoBiteWhileACandleIsStillOnTheCake) {
             candlesGoneSeen = true;
             EXPECT_NEAR(float(f) / 60, 1 + 0.3f * 26 + 2, 0.05f);
         }
-        if (f == frames(4.1f) || f == frames(4.1f) + 1) EXPECT_TRUE(party_->touchListener->isEnabled()) << "the buttons keep their timing";
+        if (f == frames(4.1f) || f == frames(4.1f) + 1) {
+            EXPECT_TRUE(party_->touchListener->isEnabled()) << "the buttons keep their timing";
+        }
     }
     ASSERT_TRUE(candlesGoneSeen);
     step();
