@@ -65,7 +65,8 @@ struct Named {
     Routine draw;
 };
 
-std::vector<Named> sceneRoutines();    ///< backgrounds, furniture, panels, buttons, labels
+std::vector<Named> backgroundRoutines();  ///< kitchens, party rooms, the garden, the loading room
+std::vector<Named> sceneRoutines();    ///< furniture, panels, buttons, labels, the oven's controls
 std::vector<Named> kitchenRoutines();  ///< bowls, tools, ingredients, oven, cakes
 std::vector<Named> partyRoutines();    ///< candles, balloons, gifts, decorations
 std::vector<Named> icingRoutines();    ///< the icing styles' dollops and choice cards
