@@ -91,7 +91,11 @@ TEST(GeneratorsVoice, EveryLineOfTheManifestIsSpokenAtOneLoudnessUnclipped) {
         ASSERT_FALSE(s.pcm.empty()) << s.error;
         const double seconds = double(s.pcm.size()) / s.rate;
         EXPECT_GT(seconds, 0.3) << "too short for its words";
-        if (const double cut = voiceCutSeconds(*lines[i]); cut > 0) {
+        // A line the game cuts must be done by then; one it loops until then must not restart.
+        const double cut = voiceCutSeconds(*lines[i]);
+        if (cut > 0 && lines[i]->constraint.find("loops") != std::string::npos) {
+            EXPECT_GT(seconds, cut) << "it starts again before the cut";
+        } else if (cut > 0) {
             EXPECT_LE(seconds, cut) << "the game cuts it off";
         }
         EXPECT_LE(peakDb(s.pcm), kVoicePeakDb + 0.01) << "clips";

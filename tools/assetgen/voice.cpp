@@ -142,6 +142,7 @@ std::vector<SpokenLine> speakLines(const std::vector<const Entry*>& lines) {
         if (!run(sox, log, &out[i].error)) continue;
         out[i].rate = kVoiceRate;
         out[i].pcm = levelLine(trimSilence(readFloats(shaped), kVoiceRate), kVoiceRate);
+        if (!out[i].pcm.empty()) out[i].pcm = padToCut(std::move(out[i].pcm), *lines[i], kVoiceRate);
         if (out[i].pcm.empty()) out[i].error = "no speech for \"" + voiceWords(*lines[i]) + "\"";
     }
     return out;

@@ -45,6 +45,14 @@ double voiceCutSeconds(const Entry& e) {
     return at == std::string::npos ? 0 : std::atof(e.constraint.c_str() + at + 10);
 }
 
+std::vector<float> padToCut(std::vector<float> pcm, const Entry& e, int rate) {
+    const double cut = voiceCutSeconds(e);
+    if (cut <= 0 || e.constraint.find("loops") == std::string::npos) return pcm;
+    const size_t want = size_t((cut + 0.05) * rate);
+    if (pcm.size() < want) pcm.resize(want, 0.0f);
+    return pcm;
+}
+
 std::vector<std::string> tuneEffects(Tone tone, const std::vector<SpokenWord>& words) {
     std::vector<std::string> fx = {"pitch", std::to_string(tone == Tone::Praise ? kPraiseLift : kLift)};
     if (tone == Tone::Question && !words.empty()) {

@@ -21,6 +21,10 @@ Tone toneOf(const Entry& e);
 /// Seconds after which the game cuts the line ("cut after N s" in the constraint), or 0.
 double voiceCutSeconds(const Entry& e);
 
+/// A line the game loops until its cut ("loops" in the constraint) is padded with silence to
+/// just past the cut, so it never starts again mid-word; other lines come back as they are.
+std::vector<float> padToCut(std::vector<float> pcm, const Entry& e, int rate);
+
 /// When a word starts and ends in the spoken line, seconds.
 struct SpokenWord {
     double start = 0, end = 0;
