@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,10 @@
 
 namespace engine {
 
-using Json = nlohmann::ordered_json;
+// A map-backed object: an ordered one looks each key up by a linear scan, which makes
+// parsing quadratic in the keys of an object. File order, where it matters (animations,
+// skins), is recorded while parsing instead.
+using Json = nlohmann::json;
 
 // --- Lookups ---------------------------------------------------------------
 
@@ -205,9 +209,44 @@ float largestTime(const Json& j, int depth = 0) {
     return best;
 }
 
+/// Keys of the top-level objects whose order the data keeps, as they come in the file.
+struct KeyOrder {
+    std::vector<std::string> animations, skins;
+};
+
+/// Notes the keys of the top-level "animations" and "skins" objects as a second, light pass
+/// over the text (the DOM parser's own callback rescans an object at each member's end).
+class KeyRecorder : public nlohmann::json_sax<Json> {
+public:
+    explicit KeyRecorder(KeyOrder& order) : order_(order) {}
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth_, true; }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override { return ++depth_, true; }
+    bool end_array() override { return --depth_, true; }
+    bool key(string_t& k) override {
+        if (depth_ == 1) top_ = k;
+        else if (depth_ == 2 && top_ == "animations") order_.animations.push_back(k);
+        else if (depth_ == 2 && top_ == "skins") order_.skins.push_back(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    KeyOrder& order_;
+    int depth_ = 0;
+    std::string top_;
+};
+
 class Parser {
 public:
-    Parser(const Json& root, float scale) : root_(root), scale_(scale) {}
+    Parser(const Json& root, const KeyOrder& order, float scale) : root_(root), order_(order), scale_(scale) {}
 
     SkeletonData run() {
         if (!root_.is_object()) throw ParseError{"not a JSON object"};
@@ -223,7 +262,7 @@ public:
         if (const Json* slots = member(root_, "slots")) readSlots(*slots);
         if (const Json* skins = member(root_, "skins")) readSkins(*skins);
         if (const Json* anims = member(root_, "animations"); anims && anims->is_object())
-            for (auto it = anims->begin(); it != anims->end(); ++it) readAnimation(it.key(), *it);
+            for (const std::string& name : inFileOrder(*anims, order_.animations)) readAnimation(name, *anims->find(name));
         return std::move(data_);
     }
 
@@ -244,6 +283,16 @@ private:
                     if (member(s, "rgba") || member(s, "rgb") || member(s, "alpha")) return true;
         }
         return false;
+    }
+
+    /// The keys of `object` in the order `seen` lists them, each once.
+    static std::vector<std::string> inFileOrder(const Json& object, const std::vector<std::string>& seen) {
+        std::vector<std::string> keys;
+        keys.reserve(object.size());
+        std::unordered_set<std::string_view> taken;
+        for (const std::string& k : seen)
+            if (object.contains(k) && taken.insert(k).second) keys.push_back(k);
+        return keys;
     }
 
     // Name lookups while reading go through these, so a file with many bones or slots
@@ -301,7 +350,7 @@ private:
 
     void readSkins(const Json& skins) {
         if (skins.is_object()) {  // 3.7: {"skinName": {slot: {attachment: {...}}}}
-            for (auto it = skins.begin(); it != skins.end(); ++it) readSkin(it.key(), *it);
+            for (const std::string& name : inFileOrder(skins, order_.skins)) readSkin(name, *skins.find(name));
         } else if (skins.is_array()) {  // 3.8 and later: [{"name": ..., "attachments": {...}}]
             for (const Json& s : skins) {
                 const Json* atts = member(s, "attachments");
@@ -534,6 +583,7 @@ private:
     }
 
     const Json& root_;
+    const KeyOrder& order_;
     float scale_;
     bool v4_ = false;
     SkeletonData data_;
@@ -551,8 +601,11 @@ std::optional<SkeletonData> parseSkeletonJson(const std::string& text, float sca
         return fail("nested deeper than " + std::to_string(kSkeletonMaxDepth) + " levels");
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) return fail("not valid JSON");
+    KeyOrder order;
+    KeyRecorder recorder(order);
+    Json::sax_parse(text, &recorder);
     try {
-        return Parser(root, std::isfinite(scale) ? scale : 1.f).run();
+        return Parser(root, order, std::isfinite(scale) ? scale : 1.f).run();
     } catch (const ParseError& e) {
         return fail(e.why);
     } catch (const std::exception& e) {
