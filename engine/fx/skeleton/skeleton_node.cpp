@@ -122,9 +122,13 @@ Slot* SkeletonNode::findSlot(const std::string& name) { return skeleton_ ? skele
 
 Bone* SkeletonNode::findBone(const std::string& name) { return skeleton_ ? skeleton_->findBone(name) : nullptr; }
 
-bool SkeletonNode::setSkin(const std::string& name) { return skeleton_ && skeleton_->setSkin(name); }
+bool SkeletonNode::setSkin(const std::string& name) { return setSkins({name}); }
 
-bool SkeletonNode::setSkins(const std::vector<std::string>& names) { return skeleton_ && skeleton_->setSkins(names); }
+bool SkeletonNode::setSkins(const std::vector<std::string>& names) {
+    if (!skeleton_ || !skeleton_->setSkins(names)) return false;
+    skeleton_->updateWorldTransform();  // bones a skin brings in are posed at once
+    return true;
+}
 
 void SkeletonNode::setEventListener(EventListener listener) {
     if (!state_) return;
