@@ -800,13 +800,15 @@ bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTran
     const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     const double itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
     if (std::fabs(ia) > 16384 || std::fabs(ib) > 16384 || std::fabs(itx) > 1e6 || std::fabs(ity) > 1e6) return true;
+    // Turned, the wide path takes the picture's plain cells whole, as blitAffine does.
+    Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, false};
     {
-        // A kept map of plain cells means nothing is pending on the picture (see blitAffine).
         const std::lock_guard<std::mutex> lock(keepingMaps());
-        if (!PlainCells::keptOn(src)) cairo_surface_flush(src);
+        const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
+        if (!kept) cairo_surface_flush(src);
+        if (gWide && !(m.b == 0 && m.c == 0) && src != dst) source.cells = kept ? kept : PlainCells::keep(src, source);
     }
     cairo_surface_flush(dst);
-    const Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, false};
     unsigned char* ddata = cairo_image_surface_get_data(dst);
     const int dstride = cairo_image_surface_get_stride(dst);
     const uint32_t du = fixed(ia), dv = fixed(ib);

@@ -31,41 +31,136 @@ int64_t floorDiv(int64_t a, int64_t b) {
 // same edge exactly in both.
 constexpr int64_t kSub = 256;
 
-// The runs of pixels whose centres lie in the triangle (device pixels), shared edges going
-// to exactly one of the two triangles, within rows [rowFrom, rowTo).
-void rasterize(const Vec2 p[3], int rowFrom, int rowTo, int width, std::vector<PixelRun>& runs) {
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = std::llround(std::clamp(double(p[i].x), -1e6, 1e6) * kSub);
-        Y[i] = std::llround(std::clamp(double(p[i].y), -1e6, 1e6) * kSub);
+// floor(S / P) for P > 0 kept exactly as S steps by a constant: quotient and remainder.
+struct FloorStep {
+    int64_t q = 0, r = 0, P = 1, kq = 0, kr = 0;
+    FloorStep(int64_t S, int64_t P_, int64_t K) : P(P_) {
+        q = floorDiv(S, P), r = S - q * P;
+        kq = floorDiv(K, P), kr = K - kq * P;
     }
-    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return;
-    if (area < 0) std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
-    const int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
-    const int64_t first = std::max<int64_t>(rowFrom, -floorDiv(-(ymin - kSub / 2), kSub));
-    const int64_t last = std::min<int64_t>(rowTo - 1, floorDiv(ymax - kSub / 2, kSub));
-    for (int64_t y = first; y <= last; ++y) {
-        const int64_t py = y * kSub + kSub / 2;
-        int64_t lo = 0, hi = width - 1;
-        for (int e = 0; e < 3 && lo <= hi; ++e) {
-            const int a = e, b = (e + 1) % 3;
-            // Inside: (Xb - Xa)(py - Ya) - (Yb - Ya)(px - Xa) > 0, or = 0 on a left/top edge.
-            const int64_t A = -(Y[b] - Y[a]);
-            const int64_t C = (X[b] - X[a]) * (py - Y[a]) + (Y[b] - Y[a]) * X[a];
-            const int64_t bias = (A > 0 || (A == 0 && X[b] - X[a] > 0)) ? 0 : 1;
-            if (A == 0) {
-                if (C < bias) lo = hi + 1;
-                continue;
-            }
-            // A (kSub x + kSub / 2) + C >= bias.
-            const int64_t R = bias - A * (kSub / 2) - C, D = A * kSub;
-            if (A > 0) lo = std::max(lo, -floorDiv(-R, D));
-            else hi = std::min(hi, floorDiv(R, D));
+    void step() {
+        q += kq, r += kr;
+        if (r >= P) r -= P, ++q;
+    }
+};
+
+// The pixels of a shape made of triangles (a mesh, or the part of it one map draws), found
+// from its outline: edges two triangles share cancel, and each row is filled between the
+// crossings of what is left where the winding is not zero. A pixel belongs to a shape when
+// its centre lies inside, or on an edge with the shape to its right or below it, so shapes
+// that share an edge neither overlap nor leave a gap.
+class ShapeFill {
+public:
+    void clear() { edges_.clear(); }
+    bool empty() const { return edges_.empty(); }
+    /// A triangle, corners at device pixels, with the batch's vertex indices (shared corners
+    /// let shared edges cancel).
+    void add(const Vec2 p[3], const uint32_t index[3]) {
+        int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) X[i] = snap(p[i].x), Y[i] = snap(p[i].y);
+        const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+        if (area == 0) return;
+        int o[3] = {0, 1, 2};
+        if (area < 0) std::swap(o[1], o[2]);  // one winding for all, so shared edges run opposite ways
+        for (int e = 0; e < 3; ++e) {
+            const int a = o[e], b = o[(e + 1) % 3];
+            edges_.push_back({X[a], Y[a], X[b], Y[b], index[a], index[b], true});
         }
-        if (lo <= hi) runs.push_back({int(y), int(lo), int(hi + 1)});
     }
-}
+    /// The shape's runs within rows [rowFrom, rowTo) and columns [0, width), in row order.
+    void runs(int rowFrom, int rowTo, int width, std::vector<PixelRun>& out) {
+        cancelShared();
+        crossings_.clear();
+        int y0 = rowTo, y1 = rowFrom - 1;
+        for (const Edge& e : edges_) {
+            if (!e.live || e.ya == e.yb) continue;
+            const int64_t top = std::min(e.ya, e.yb), bottom = std::max(e.ya, e.yb);
+            // Rows whose centres lie in [top, bottom).
+            const int64_t first = std::max<int64_t>(rowFrom, -floorDiv(-(top - kSub / 2), kSub));
+            const int64_t last = std::min<int64_t>(rowTo - 1, -floorDiv(-(bottom - kSub / 2), kSub) - 1);
+            if (first > last) continue;
+            // First pixel at or right of the crossing: ceil(N / (kSub dy)), N stepping by kSub dx.
+            const int64_t dx = e.xb - e.xa, dy = e.yb - e.ya;
+            const int64_t py = first * kSub + kSub / 2;
+            int64_t N = e.xa * dy + (py - e.ya) * dx - (kSub / 2) * dy, K = kSub * dx, D = kSub * dy;
+            if (D < 0) N = -N, K = -K, D = -D;
+            FloorStep f(-N, D, -K);  // ceil(N / D) = -floor(-N / D)
+            const int w = dy > 0 ? 1 : -1;
+            for (int64_t y = first; y <= last; ++y, f.step())
+                crossings_.push_back({int(y), int(std::clamp<int64_t>(-f.q, -1, int64_t(width) + 1)), w});
+            y0 = std::min(y0, int(first)), y1 = std::max(y1, int(last));
+        }
+        if (crossings_.empty()) return;
+        // By row (counting), then by place within the row (a few there).
+        counts_.assign(size_t(y1 - y0) + 2, 0);
+        for (const Crossing& c : crossings_) ++counts_[size_t(c.y - y0) + 1];
+        for (size_t i = 1; i < counts_.size(); ++i) counts_[i] += counts_[i - 1];
+        sorted_.resize(crossings_.size());
+        for (const Crossing& c : crossings_) sorted_[counts_[size_t(c.y - y0)]++] = c;
+        for (size_t i = 0; i < sorted_.size();) {
+            size_t j = i;
+            while (j < sorted_.size() && sorted_[j].y == sorted_[i].y) ++j;
+            for (size_t k = i + 1; k < j; ++k)
+                for (size_t m = k; m > i && sorted_[m].x < sorted_[m - 1].x; --m) std::swap(sorted_[m], sorted_[m - 1]);
+            int winding = 0;
+            for (size_t k = i; k < j; ++k) {
+                const int from = sorted_[k].x;
+                winding += sorted_[k].w;
+                if (winding == 0 || k + 1 == j) continue;
+                const int a = std::max(from, 0), b = std::min(sorted_[k + 1].x, width);
+                if (a >= b) continue;
+                if (!out.empty() && out.back().y == sorted_[i].y && out.back().x1 == a) out.back().x1 = b;
+                else out.push_back({sorted_[i].y, a, b});
+            }
+            i = j;
+        }
+    }
+
+private:
+    struct Edge {
+        int64_t xa, ya, xb, yb;
+        uint32_t ia, ib;
+        bool live;
+    };
+    struct Crossing {
+        int y, x, w;
+    };
+    // Rounded to the nearest step, halves away from zero (inline, unlike lrint).
+    static int64_t snap(float v) {
+        const double d = std::clamp(double(v), -1e6, 1e6) * kSub;
+        return int64_t(d + (d >= 0 ? 0.5 : -0.5));
+    }
+    // An edge met again the other way round (by the same two corners) lies inside the shape.
+    void cancelShared() {
+        size_t size = 16;
+        while (size < edges_.size() * 2) size *= 2;
+        slots_.assign(size, -1);
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            Edge& e = edges_[i];
+            const uint64_t key = uint64_t(std::min(e.ia, e.ib)) << 32 | std::max(e.ia, e.ib);
+            size_t h = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1);
+            for (;; h = (h + 1) & (size - 1)) {
+                const int32_t at = slots_[h];
+                if (at < 0) {
+                    slots_[h] = int32_t(i);
+                    break;
+                }
+                Edge& o = edges_[size_t(at)];
+                if (o.live && o.ia == e.ib && o.ib == e.ia && o.xa == e.xb && o.ya == e.yb && o.xb == e.xa &&
+                    o.yb == e.ya) {
+                    o.live = e.live = false;
+                    slots_[h] = int32_t(i);  // spent: later edges on these corners look on
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<Edge> edges_;
+    std::vector<int32_t> slots_;
+    std::vector<Crossing> crossings_, sorted_;
+    std::vector<uint32_t> counts_;
+};
 
 // --- The general path: two-colour tint, multiply and screen --------------------
 
@@ -191,29 +286,18 @@ void blitTriangles(cairo_surface_t* dst, cairo_surface_t* src, const TriangleBat
         for (const PixelBox& c : *clips) all = all.unite(c);
         rows = rows.intersect(all);
     }
-    std::vector<PixelRun> runs, cut;
-    const size_t n = batch.vertices.size();
-    for (size_t k = 0; k + 2 < batch.indices.size(); k += 3) {
-        const uint32_t i0 = batch.indices[k], i1 = batch.indices[k + 1], i2 = batch.indices[k + 2];
-        if (i0 >= n || i1 >= n || i2 >= n) continue;
-        const TriangleVertex* v[3] = {&batch.vertices[i0], &batch.vertices[i1], &batch.vertices[i2]};
-        Vec2 p[3];
-        for (int i = 0; i < 3; ++i) p[i] = nodeToDevice.apply(Vec2{v[i]->x, v[i]->y});
-        // Picture pixels -> target pixels: the one affine map taking the corners' (u, v) to theirs.
-        const double du1 = v[1]->u - v[0]->u, dv1 = v[1]->v - v[0]->v;
-        const double du2 = v[2]->u - v[0]->u, dv2 = v[2]->v - v[0]->v;
-        const double det = du1 * dv2 - du2 * dv1;
-        if (!std::isfinite(det) || std::fabs(det) < 1e-9) continue;  // no picture to map
-        const double dx1 = p[1].x - p[0].x, dy1 = p[1].y - p[0].y, dx2 = p[2].x - p[0].x, dy2 = p[2].y - p[0].y;
-        AffineTransform m{float((dx1 * dv2 - dx2 * dv1) / det), float((dy1 * dv2 - dy2 * dv1) / det),
-                          float((dx2 * du1 - dx1 * du2) / det), float((dy2 * du1 - dy1 * du2) / det), 0, 0};
-        m.tx = p[0].x - (m.a * v[0]->u + m.c * v[0]->v);
-        m.ty = p[0].y - (m.b * v[0]->u + m.d * v[0]->v);
-        if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
-            !std::isfinite(m.tx) || !std::isfinite(m.ty))
-            continue;
+    // Triangles whose maps agree (all of a mesh that only one bone moves, the two halves of a
+    // quad) are drawn as one shape: its rows in long runs, each drawn in one go.
+    // Kept from call to call: a frame draws many batches.
+    thread_local ShapeFill shape;
+    thread_local std::vector<PixelRun> runs, cut;
+    shape.clear();
+    AffineTransform groupMap;
+    auto flush = [&] {
+        if (shape.empty()) return;
         runs.clear();
-        rasterize(p, rows.y0, rows.y1, dw, runs);
+        shape.runs(rows.y0, rows.y1, dw, runs);
+        shape.clear();
         if (clips) {
             cut.clear();
             for (const PixelRun& r : runs)
@@ -222,10 +306,46 @@ void blitTriangles(cairo_surface_t* dst, cairo_surface_t* src, const TriangleBat
                         cut.push_back({r.y, std::max(r.x0, c.x0), std::min(r.x1, c.x1)});
             runs.swap(cut);
         }
-        if (runs.empty()) continue;
-        if (!general) blitAffineRuns(dst, src, m, opacity, op, tint, runs);
-        else if (std::fabs(double(m.a) * m.d - double(m.b) * m.c) > 1e-12) blitGeneral(dst, g, m, runs);
+        if (runs.empty()) return;
+        if (!general) blitAffineRuns(dst, src, groupMap, opacity, op, tint, runs);
+        else if (std::fabs(double(groupMap.a) * groupMap.d - double(groupMap.b) * groupMap.c) > 1e-12)
+            blitGeneral(dst, g, groupMap, runs);
+    };
+    const size_t n = batch.vertices.size();
+    for (size_t k = 0; k + 2 < batch.indices.size(); k += 3) {
+        const uint32_t index[3] = {batch.indices[k], batch.indices[k + 1], batch.indices[k + 2]};
+        if (index[0] >= n || index[1] >= n || index[2] >= n) continue;
+        const TriangleVertex* v[3] = {&batch.vertices[index[0]], &batch.vertices[index[1]], &batch.vertices[index[2]]};
+        Vec2 p[3];
+        for (int i = 0; i < 3; ++i) p[i] = nodeToDevice.apply(Vec2{v[i]->x, v[i]->y});
+        // Within 1/512 pixel at its corners, the group's map draws this triangle as its own would.
+        const auto fits = [&](const AffineTransform& m) {
+            for (int i = 0; i < 3; ++i) {
+                const Vec2 q = m.apply(Vec2{v[i]->u, v[i]->v});
+                if (!(std::fabs(q.x - p[i].x) < 1.f / 512 && std::fabs(q.y - p[i].y) < 1.f / 512)) return false;
+            }
+            return true;
+        };
+        if (shape.empty() || !fits(groupMap)) {
+            // Picture pixels -> target pixels: the one affine map taking the corners' (u, v) to theirs.
+            const double du1 = v[1]->u - v[0]->u, dv1 = v[1]->v - v[0]->v;
+            const double du2 = v[2]->u - v[0]->u, dv2 = v[2]->v - v[0]->v;
+            const double det = du1 * dv2 - du2 * dv1;
+            if (!std::isfinite(det) || std::fabs(det) < 1e-9) continue;  // no picture to map
+            const double dx1 = p[1].x - p[0].x, dy1 = p[1].y - p[0].y, dx2 = p[2].x - p[0].x, dy2 = p[2].y - p[0].y;
+            AffineTransform m{float((dx1 * dv2 - dx2 * dv1) / det), float((dy1 * dv2 - dy2 * dv1) / det),
+                              float((dx2 * du1 - dx1 * du2) / det), float((dy2 * du1 - dy1 * du2) / det), 0, 0};
+            m.tx = p[0].x - (m.a * v[0]->u + m.c * v[0]->v);
+            m.ty = p[0].y - (m.b * v[0]->u + m.d * v[0]->v);
+            if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
+                !std::isfinite(m.tx) || !std::isfinite(m.ty))
+                continue;
+            flush();
+            groupMap = m;
+        }
+        shape.add(p, index);
     }
+    flush();
     if (general) cairo_surface_mark_dirty(dst);
 }
 
