@@ -131,8 +131,8 @@ TEST(SkeletonRig, TransformConstraintMixedHalfWay) {
 }
 
 TEST(SkeletonRig, SkinsSetByNameCombinedAndBringingTheirBones) {
-    // The default skin is empty; "small" and "wide" give the body; "hat" brings its own bone,
-    // without which the hat "small" also lists stays hidden.
+    // The default skin is empty, so the first named one shows at first; "small" and "wide" give
+    // the body; "hat" brings its own bone, without which the hat "small" also lists stays hidden.
     skeleton_rigs::Folder files("skins");
     auto node = files.node(R"({"skeleton": {"spine": "4.1.20"},
       "bones": [{"name": "root"}, {"name": "head", "parent": "root", "y": 20, "skin": true}],
@@ -144,9 +144,11 @@ TEST(SkeletonRig, SkinsSetByNameCombinedAndBringingTheirBones) {
         {"name": "wide", "attachments": {"body": {"body": {"path": "white", "width": 30, "height": 10}}}},
         {"name": "hat", "bones": ["head"]}]})");
     ASSERT_FALSE(node->isEmpty());
-    expectBox(node->getPoseBounds(), 0, 0, 0, 0);  // nothing in the default skin
-    ASSERT_TRUE(node->setSkin("small"));
-    expectBox(node->getPoseBounds(), -5, -10, 10, 20);
+    expectBox(node->getPoseBounds(), -5, -10, 10, 20);  // "small", the first named skin
+    ASSERT_TRUE(node->setSkin("wide"));
+    expectBox(node->getPoseBounds(), -15, -5, 30, 10);
+    ASSERT_TRUE(node->setSkin("default"));
+    expectBox(node->getPoseBounds(), 0, 0, 0, 0);  // nothing there
     ASSERT_TRUE(node->setSkins({"small", "wide"}));  // the later skin wins the body
     expectBox(node->getPoseBounds(), -15, -5, 30, 10);
     ASSERT_TRUE(node->setSkins({"small", "hat"}));   // the head bone is in: the hat shows

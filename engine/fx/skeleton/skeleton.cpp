@@ -143,7 +143,16 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     ik_.resize(data_->ik.size());
     transforms_.resize(data_->transforms.size());
     paths_.resize(data_->paths.size());
-    if (const SkinData* d = data_->defaultSkin()) skins_ = {d};
+    // An export whose default skin holds nothing was made to be worn in a named skin: the
+    // first one is shown until the game picks another, as the editor showed it.
+    const SkinData* shown = data_->defaultSkin();
+    if (!shown || shown->attachments.empty())
+        for (const SkinData& s : data_->skins)
+            if (&s != data_->defaultSkin() && !s.attachments.empty()) {
+                shown = &s;
+                break;
+            }
+    if (shown) skins_ = {shown};
     setToSetupPose();
     updateActive();
     updateWorldTransform();

@@ -106,6 +106,7 @@ public:
     Slot* findSlot(const std::string& name);
 
     /// Shows the named skin, falling back to "default" for attachments it lacks; false if unknown.
+    /// At first the default skin is shown, or when that holds nothing, the first named skin.
     bool setSkin(const std::string& name);
     /// Shows several skins at once (a later one wins where two have an attachment); false, and
     /// nothing changed, if any is unknown.
