@@ -128,3 +128,28 @@ TEST(SkeletonMesh, ClippingPolygonCutsTheSlotsUpToItsEnd) {
     EXPECT_TRUE(isColor(px(26, 26), {0, 0, 0, 255}, 0));  // the later slot
     EXPECT_EQ(px(35, 35).a, 0);
 }
+
+TEST(SkeletonMesh, BoundingBoxesAndPointsAnswerQueriesAndDrawNothing) {
+    // On a bone turned 90 degrees at (10, 0): a 4 x 2 box along the bone, a point at its tip.
+    skeleton_rigs::Folder files("queries");
+    auto node = files.node(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": 10, "rotation": 90}],
+      "slots": [{"name": "hit", "bone": "b", "attachment": "box"}, {"name": "tip", "bone": "b", "attachment": "p"}],
+      "skins": [{"name": "default", "attachments": {
+        "hit": {"box": {"type": "boundingbox", "vertexCount": 4, "vertices": [0, -1, 4, -1, 4, 1, 0, 1]}},
+        "tip": {"p": {"type": "point", "x": 4, "rotation": 45}}}}]})");
+    ASSERT_FALSE(node->isEmpty());
+    expectBox(node->getPoseBounds(), 0, 0, 0, 0);  // neither is drawn
+    const auto boxes = node->getBoundingBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::vector<float> want = {11, 0, 11, 4, 9, 4, 9, 0};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(boxes[0].polygon[i], want[i], 1e-4f) << i;
+    EXPECT_EQ(node->hitBoundingBox({10, 2}), "hit");
+    EXPECT_EQ(node->hitBoundingBox({12, 2}), "");
+    Vec2 at;
+    float rotation = 0;
+    ASSERT_TRUE(node->getPoint("tip", at, rotation));
+    EXPECT_NEAR(at.x, 10, 1e-4f);
+    EXPECT_NEAR(at.y, 4, 1e-4f);
+    EXPECT_NEAR(rotation, 135, 1e-3f);
+    EXPECT_FALSE(node->getPoint("hit", at, rotation));
+}

@@ -201,6 +201,47 @@ Rect SkeletonNode::getPoseBounds() const {
     return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
 }
 
+std::vector<SkeletonNode::BoundingBox> SkeletonNode::getBoundingBoxes() const {
+    std::vector<BoundingBox> out;
+    if (!skeleton_) return out;
+    const auto& slots = skeleton_->getSlots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const AttachmentData* att = shownBone(*skeleton_, i) ? skeleton_->getAttachment(i) : nullptr;
+        if (!att || att->type != AttachmentType::BoundingBox) continue;
+        BoundingBox b{slots[i].getData().name, att->name, {}};
+        skeleton_->computeWorldVertices(i, *att, b.polygon);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::string SkeletonNode::hitBoundingBox(Vec2 p) const {
+    for (const BoundingBox& b : getBoundingBoxes()) {
+        // Even-odd crossings of a ray to the right.
+        bool inside = false;
+        const size_t n = b.polygon.size() / 2;
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const float xi = b.polygon[2 * i], yi = b.polygon[2 * i + 1], xj = b.polygon[2 * j], yj = b.polygon[2 * j + 1];
+            if ((yi > p.y) != (yj > p.y) && p.x < (xj - xi) * (p.y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        if (inside) return b.slot;
+    }
+    return {};
+}
+
+bool SkeletonNode::getPoint(const std::string& slot, Vec2& at, float& rotation) const {
+    if (!skeleton_) return false;
+    const int i = skeleton_->getData().findSlot(slot);
+    const AttachmentData* att = i < 0 ? nullptr : skeleton_->getAttachment(size_t(i));
+    if (!att || att->type != AttachmentType::Point) return false;
+    const AffineTransform& w = skeleton_->getBones()[size_t(skeleton_->getSlots()[size_t(i)].getData().bone)].getWorldTransform();
+    at = w.apply(Vec2{att->x, att->y});
+    const float r = att->rotation * kDegToRad;
+    const float dx = w.a * std::cos(r) + w.c * std::sin(r), dy = w.b * std::cos(r) + w.d * std::sin(r);
+    rotation = std::atan2(dy, dx) / kDegToRad;
+    return true;
+}
+
 void SkeletonNode::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (!skeleton_) return;
     const Color3B nodeColor = getColor();

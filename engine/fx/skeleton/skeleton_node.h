@@ -67,6 +67,19 @@ public:
     /// slot); false, and nothing changed, when any is unknown.
     bool setSkins(const std::vector<std::string>& names);
 
+    // --- Queries: bounding boxes and points, which are not drawn ----------
+    struct BoundingBox {
+        std::string slot, name;
+        std::vector<float> polygon;  ///< x, y pairs in the node's space, current pose
+    };
+    /// The bounding-box attachments the slots show now, in slot order.
+    std::vector<BoundingBox> getBoundingBoxes() const;
+    /// The slot of the first shown bounding box holding `p` (node space), or "" for none.
+    std::string hitBoundingBox(Vec2 p) const;
+    /// The point attachment the slot shows: its place in the node's space and its direction
+    /// (degrees counter-clockwise); false when the slot shows no point.
+    bool getPoint(const std::string& slot, Vec2& at, float& rotation) const;
+
     // --- Events ------------------------------------------------------------
     /// Called with the track and each event key the animations pass (with its int, float and
     /// string values), after the frame's update has moved the tracks.
