@@ -110,3 +110,26 @@ TEST(SkeletonTimeline, ConstraintAndTwoColourKeys) {
     expectBox(node->getPoseBounds(), -1, 0, 2, 10);
     EXPECT_FLOAT_EQ(node->findSlot("s")->getDarkColor().r, 1);
 }
+
+TEST(SkeletonTimeline, LinkedMeshesShareTheShapeAndItsDeformKeysWhenTheyInheritThem) {
+    for (const bool inherit : {true, false}) {
+        SCOPED_TRACE(inherit ? "inherits" : "keeps its own");
+        std::string json = kDeform4;
+        // A black copy of the mesh in a skin of its own, linked to the white one.
+        const std::string skin = R"(}}}}, {"name": "alt", "attachments": {"s": {"lm": {"type": "linkedmesh", "path": "black",
+            "parent": "m", "skin": "default", "timelines": )" + std::string(inherit ? "true" : "false") + "}}}}],";
+        json.replace(json.find("}}}}],"), 6, skin);
+        skeleton_rigs::Folder files(inherit ? "linked1" : "linked0");
+        auto node = files.node(json);
+        ASSERT_FALSE(node->isEmpty());
+        ASSERT_TRUE(node->setSkin("alt"));
+        node->findSlot("s")->setAttachment("lm");
+        expectBox(node->getPoseBounds(), -5, -5, 10, 10);
+        node->setAnimation(0, "bend", false);
+        node->update(1);
+        expectBox(node->getPoseBounds(), -5, -5, inherit ? 14 : 10, 10);
+        node->setPosition(8, 8);
+        const Image img = skeleton_rigs::render(*node, 16, 16, {200, 200, 200, 255});
+        EXPECT_EQ(img.at(8, 8), (Color4B{0, 0, 0, 255}));  // its own picture
+    }
+}
