@@ -79,10 +79,9 @@ void ikOne(const Skeleton& sk, Bone& bone, float targetX, float targetY, bool co
     const Bone* parent = parentOf(sk, bone);
     float tx, ty;
     if (bone.getData().inherit == Inherit::OnlyTranslation || !parent) {
-        const M p = parent ? get(parent->getWorldTransform()) : M{1, 0, 0, 1, 0, 0};
-        tx = targetX - (p.a * bone.ax + p.b * bone.ay + p.x);
-        ty = targetY - (p.c * bone.ax + p.d * bone.ay + p.y);
-        if (!parent) tx = targetX - bone.ax, ty = targetY - bone.ay;
+        // Turns in skeleton space: the target relative to where the bone is.
+        const Vec2 at = bone.getWorldPosition();
+        tx = targetX - at.x, ty = targetY - at.y;
     } else {
         toParent(parent, targetX, targetY, tx, ty);
         tx -= bone.ax, ty -= bone.ay;
