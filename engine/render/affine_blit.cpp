@@ -787,7 +787,7 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
 }
 
 bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                    cairo_operator_t op, Color3B tint, std::span<const PixelRun> runs) {
+                    cairo_operator_t op, Color3B tint, std::span<const PixelRun> runs, int fromColumn) {
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
     if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
         cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
@@ -817,8 +817,10 @@ bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTran
     for (const PixelRun& r : runs) {
         const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, dw);
         if (r.y < 0 || r.y >= dh || x0 >= x1) continue;
-        const double xc = x0 + 0.5, yc = r.y + 0.5;
-        const uint32_t u = fixed(ia * xc + ic * yc + itx) - 0x8000, v = fixed(ib * xc + id * yc + ity) - 0x8000;
+        const double xc = fromColumn + 0.5, yc = r.y + 0.5;
+        const uint32_t skip = uint32_t(x0 - fromColumn);
+        const uint32_t u = fixed(ia * xc + ic * yc + itx) - 0x8000 + skip * du;
+        const uint32_t v = fixed(ib * xc + id * yc + ity) - 0x8000 + skip * dv;
         row(source, reinterpret_cast<uint32_t*>(ddata + size_t(r.y) * dstride), x0, x1, u, v, du, dv, plain);
     }
     cairo_surface_mark_dirty(dst);

@@ -227,7 +227,8 @@ struct General {
 // `t` texels in 16.16 fixed point, rounded, wrapping like the stepping.
 inline uint32_t fixed(double t) { return uint32_t(uint64_t(int64_t(t * 65536 + 0x1p40 + 0.5))); }
 
-void blitGeneral(cairo_surface_t* dst, const General& g, const AffineTransform& m, const std::vector<PixelRun>& runs) {
+void blitGeneral(cairo_surface_t* dst, const General& g, const AffineTransform& m, const std::vector<PixelRun>& runs,
+                 int fromColumn) {
     const double det = double(m.a) * m.d - double(m.b) * m.c;
     const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     const double itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
@@ -238,8 +239,10 @@ void blitGeneral(cairo_surface_t* dst, const General& g, const AffineTransform& 
     for (const PixelRun& r : runs) {
         const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, dw);
         auto* out = reinterpret_cast<uint32_t*>(ddata + size_t(r.y) * dstride);
-        const double xc = x0 + 0.5, yc = r.y + 0.5;
-        uint32_t u = fixed(ia * xc + ic * yc + itx) - 0x8000, v = fixed(ib * xc + id * yc + ity) - 0x8000;
+        const double xc = fromColumn + 0.5, yc = r.y + 0.5;
+        const uint32_t skip = uint32_t(x0 - fromColumn);
+        uint32_t u = fixed(ia * xc + ic * yc + itx) - 0x8000 + skip * du;
+        uint32_t v = fixed(ib * xc + id * yc + ity) - 0x8000 + skip * dv;
         for (int x = x0; x < x1; ++x, u += du, v += dv) g.put(out + x, u, v);
     }
 }
@@ -280,12 +283,6 @@ void blitTriangles(cairo_surface_t* dst, cairo_surface_t* src, const TriangleBat
         g = {cairo_image_surface_get_data(src), cairo_image_surface_get_stride(src), cairo_image_surface_get_width(src),
              cairo_image_surface_get_height(src), tint, batch.darkColor, batch.dark, opacity, op};
     }
-    PixelBox rows{0, 0, dw, dh};
-    if (clips) {
-        PixelBox all;
-        for (const PixelBox& c : *clips) all = all.unite(c);
-        rows = rows.intersect(all);
-    }
     // Triangles whose maps agree (all of a mesh that only one bone moves, the two halves of a
     // quad) are drawn as one shape: its rows in long runs, each drawn in one go.
     // Kept from call to call: a frame draws many batches.
@@ -296,8 +293,12 @@ void blitTriangles(cairo_surface_t* dst, cairo_surface_t* src, const TriangleBat
     auto flush = [&] {
         if (shape.empty()) return;
         runs.clear();
-        shape.runs(rows.y0, rows.y1, dw, runs);
+        shape.runs(0, dh, dw, runs);
         shape.clear();
+        if (runs.empty()) return;
+        // Rows step from the shape's own left edge (before any cut), so a cut changes no pixel.
+        int from = runs[0].x0;
+        for (const PixelRun& r : runs) from = std::min(from, r.x0);
         if (clips) {
             cut.clear();
             for (const PixelRun& r : runs)
@@ -307,9 +308,9 @@ void blitTriangles(cairo_surface_t* dst, cairo_surface_t* src, const TriangleBat
             runs.swap(cut);
         }
         if (runs.empty()) return;
-        if (!general) blitAffineRuns(dst, src, groupMap, opacity, op, tint, runs);
+        if (!general) blitAffineRuns(dst, src, groupMap, opacity, op, tint, runs, from);
         else if (std::fabs(double(groupMap.a) * groupMap.d - double(groupMap.b) * groupMap.c) > 1e-12)
-            blitGeneral(dst, g, groupMap, runs);
+            blitGeneral(dst, g, groupMap, runs, from);
     };
     const size_t n = batch.vertices.size();
     for (size_t k = 0; k + 2 < batch.indices.size(); k += 3) {

@@ -102,6 +102,15 @@ TEST(SkeletonMesh, TwoColourTintAndTheFourBlends) {
     }
 }
 
+TEST(SkeletonMesh, APictureSequenceShowsItsSetupFrame) {
+    skeleton_rigs::Folder files("sequence");
+    auto node = files.node(oneSlot(R"({"path": "step", "width": 4, "height": 4,
+        "sequence": {"count": 2, "start": 1, "digits": 2, "setup": 1}})"));
+    node->setPosition(8, 8);
+    EXPECT_EQ(skeleton_rigs::render(*node, 16, 16).at(8, 8), (Color4B{0, 0, 0, 255}));  // "step02"
+    expectBox(node->getPoseBounds(), -2, -2, 4, 4);
+}
+
 TEST(SkeletonMesh, ClippingPolygonCutsTheSlotsUpToItsEnd) {
     // A 20 x 20 white square cut to an L (the top-right quarter left out); a later slot drawn
     // inside that quarter is past the clip's end and shows whole.
@@ -152,4 +161,31 @@ TEST(SkeletonMesh, BoundingBoxesAndPointsAnswerQueriesAndDrawNothing) {
     EXPECT_NEAR(at.y, 4, 1e-4f);
     EXPECT_NEAR(rotation, 135, 1e-3f);
     EXPECT_FALSE(node->getPoint("hit", at, rotation));
+}
+
+TEST(SkeletonMesh, AMeshRedrawnOnlyWhereTheFrameChangedKeepsTheWholeRedrawsPixels) {
+    // The turned mesh, scaled and tilted, under a square that moves across it frame by frame.
+    skeleton_rigs::Folder files("damage");
+    auto mesh = files.node(oneSlot(R"({"type": "mesh", "path": "pair", "uvs": [0, 1, 1, 1, 0.5, 0.5, 1, 0, 0, 0],
+        "triangles": [0, 1, 2, 1, 3, 2, 3, 4, 2, 4, 0, 2], "vertices": [-4, -3, 4, -3, 0, 0, 4, 3, -4, 3], "hull": 4})"));
+    mesh->setPosition(40, 36);
+    mesh->setScale(7);
+    mesh->setRotation(17);
+    auto scene = [&](Renderer& r, int n) {
+        mesh->visit(r, AffineTransform::identity());
+        r.fillRect(Rect(float(6 + 9 * n), 30, 10, 10), AffineTransform::identity(), {250, 40, 200, 255});
+    };
+    Renderer framed(80, 72);
+    for (int n = 0; n < 6; ++n) {
+        framed.beginFrame();
+        framed.clear({0, 0, 0, 255});
+        scene(framed, n);
+        framed.endFrame();
+        Renderer whole(80, 72);
+        whole.clear({0, 0, 0, 255});
+        scene(whole, n);
+        const Image a = framed.readPixels(), b = whole.readPixels();
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << "frame " << n << " at " << x << "," << y;
+    }
 }

@@ -1,6 +1,6 @@
 // Small rigs written from the skeleton JSON format, each in a folder of its own with one atlas
-// page: "white" and "black" 16 x 16 squares, and "pair" (8 x 6: left half green, right half
-// blue), packed turned clockwise into a 6 x 8 footprint.
+// page: "white" and "black" 16 x 16 squares (also as "step01" and "step02"), and "pair" (8 x 6:
+// left half green, right half blue), packed turned clockwise into a 6 x 8 footprint.
 #pragma once
 
 #include <cairo.h>
@@ -20,7 +20,9 @@ inline const char* kAtlas =
     "\nrig.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
     "white\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n"
     "black\n  rotate: false\n  xy: 16, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n"
-    "pair\n  rotate: true\n  xy: 40, 4\n  size: 8, 6\n  orig: 8, 6\n  offset: 0, 0\n  index: -1\n";
+    "pair\n  rotate: true\n  xy: 40, 4\n  size: 8, 6\n  orig: 8, 6\n  offset: 0, 0\n  index: -1\n"
+    "step01\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n"
+    "step02\n  rotate: false\n  xy: 16, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n";
 
 class Folder {
 public:

@@ -125,6 +125,14 @@ AttachmentData Parser::readAttachment(const std::string& key, const Json& a) {
     ad.width = num(a, "width", 32) * scale_;
     ad.height = num(a, "height", 32) * scale_;
     ad.color = parseHexColor(str(a, "color"), {});
+    if (const Json* seq = member(a, "sequence"); seq && seq->is_object()) {
+        // A picture sequence (4.1 and later) shows its setup frame: the path numbered from `start`.
+        const int index = static_cast<int>(num(*seq, "start", 1) + num(*seq, "setup", 0));
+        const int digits = std::clamp(static_cast<int>(num(*seq, "digits", 0)), 0, 9);
+        std::string number = std::to_string(std::max(index, 0));
+        if (int(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), '0');
+        ad.path += number;
+    }
     switch (ad.type) {
         case AttachmentType::Mesh: {
             ad.uvs = numbers(member(a, "uvs"));
