@@ -158,23 +158,39 @@ TEST(SkeletonRig, SkinsSetByNameCombinedAndBringingTheirBones) {
 }
 
 TEST(SkeletonRig, PathConstraintLaysAChainAlongItsPath) {
-    // Three bones of 10 lying along x are laid on a straight path up the y axis, end to end.
+    // Three bones of 10 lying along x are laid on a straight path 30 long up the y axis; past
+    // its end the path goes on straight.
+    struct Case {
+        const char* keys;
+        float y1, y2, y3;
+    } cases[] = {
+        {"", 0, 10, 20},
+        {R"(, "position": 0.5)", 15, 25, 35},
+        {R"(, "spacingMode": "fixed", "spacing": 5)", 0, 5, 10},
+        {R"(, "spacingMode": "percent", "spacing": 0.25)", 0, 7.5f, 15},
+        {R"(, "spacingMode": "proportional")", 0, 10, 20},
+        {R"(, "positionMode": "fixed", "position": 4, "rotateMode": "chain")", 4, 14, 24},
+    };
     skeleton_rigs::Folder files("path");
-    auto node = files.node(R"({"skeleton": {"spine": "4.2.11"},
-      "bones": [{"name": "root"}, {"name": "b1", "parent": "root", "length": 10},
-                {"name": "b2", "parent": "b1", "x": 10, "length": 10}, {"name": "b3", "parent": "b2", "x": 10, "length": 10}],
-      "slots": [{"name": "line", "bone": "root", "attachment": "up"}, {"name": "tip", "bone": "b3", "attachment": "white"}],
-      "path": [{"name": "lay", "bones": ["b1", "b2", "b3"], "target": "line"}],
-      "skins": [{"name": "default", "attachments": {
-        "line": {"up": {"type": "path", "lengths": [30], "vertexCount": 6,
-                        "vertices": [0, -10, 0, 0, 0, 10, 0, 20, 0, 30, 0, 40]}},
-        "tip": {"white": {"x": 5, "width": 2, "height": 2}}}}]})");
-    ASSERT_FALSE(node->isEmpty());
-    for (const auto& [name, y] : {std::pair{"b1", 0.f}, {"b2", 10.f}, {"b3", 20.f}}) {
-        const Bone& b = *node->findBone(name);
-        EXPECT_NEAR(b.getWorldPosition().x, 0, 0.05f) << name;
-        EXPECT_NEAR(b.getWorldPosition().y, y, 0.05f) << name;
-        expectAxes(b, 0, 1, -1, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto node = files.node(std::string(R"({"skeleton": {"spine": "4.2.11"},
+          "bones": [{"name": "root"}, {"name": "b1", "parent": "root", "length": 10},
+                    {"name": "b2", "parent": "b1", "x": 10, "length": 10}, {"name": "b3", "parent": "b2", "x": 10, "length": 10}],
+          "slots": [{"name": "line", "bone": "root", "attachment": "up"}, {"name": "tip", "bone": "b3", "attachment": "white"}],
+          "path": [{"name": "lay", "bones": ["b1", "b2", "b3"], "target": "line")") + c.keys + R"(}],
+          "skins": [{"name": "default", "attachments": {
+            "line": {"up": {"type": "path", "lengths": [30], "vertexCount": 6,
+                            "vertices": [0, -10, 0, 0, 0, 10, 0, 20, 0, 30, 0, 40]}},
+            "tip": {"white": {"x": 5, "width": 2, "height": 2}}}}]})");
+        ASSERT_FALSE(node->isEmpty());
+        for (const auto& [name, y] : {std::pair{"b1", c.y1}, {"b2", c.y2}, {"b3", c.y3}}) {
+            const Bone& b = *node->findBone(name);
+            EXPECT_NEAR(b.getWorldPosition().x, 0, 0.05f) << name;
+            EXPECT_NEAR(b.getWorldPosition().y, y, 0.05f) << name;
+            expectAxes(b, 0, 1, -1, 0);
+        }
+        // The tip's 2 x 2 square, 5 up the last bone.
+        expectBox(node->getPoseBounds(), -1, c.y3 + 4, 2, 2, 0.05f);
     }
-    expectBox(node->getPoseBounds(), -1, 24, 2, 2, 0.05f);
 }

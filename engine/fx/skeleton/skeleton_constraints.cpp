@@ -345,8 +345,18 @@ struct Polyline {
             angle = 0;
             return;
         }
-        if (closed) s = std::fmod(std::fmod(s, L) + L, L);
-        else s = std::clamp(s, 0.f, L);
+        if (closed) {
+            s = std::fmod(std::fmod(s, L) + L, L);
+        } else if (s < 0 || s > L) {
+            // Past an open path's ends it goes on straight, the way each end points.
+            const bool before = s < 0;
+            const Vec2 a = before ? points[0] : points[points.size() - 2], b = before ? points[1] : points.back();
+            const float seg = std::hypot(b.x - a.x, b.y - a.y), over = before ? s : s - L;
+            const Vec2 end = before ? a : b;
+            angle = std::atan2(b.y - a.y, b.x - a.x);
+            p = seg > 0 ? Vec2{end.x + (b.x - a.x) / seg * over, end.y + (b.y - a.y) / seg * over} : end;
+            return;
+        }
         const size_t i = std::min(points.size() - 2,
                                   size_t(std::upper_bound(along.begin(), along.end(), s) - along.begin()) - 1);
         const float seg = along[i + 1] - along[i], f = seg > 0 ? (s - along[i]) / seg : 0;
