@@ -194,3 +194,37 @@ TEST(SkeletonRig, PathConstraintLaysAChainAlongItsPath) {
         expectBox(node->getPoseBounds(), -1, c.y3 + 4, 2, 2, 0.05f);
     }
 }
+
+TEST(SkeletonRig, IkStretchCompressAndSoftness) {
+    // Bones of 10 along x from the origin; where the tip of the last ends up, and the first's x scale.
+    struct Case {
+        const char* ik;
+        bool two;
+        float targetX, tipX, tipY, scaleX, scaleY;
+    } cases[] = {
+        {R"("stretch": true)", false, 20, 20, 0, 2, 1},
+        {R"("stretch": true, "uniform": true)", false, 20, 20, 0, 2, 2},
+        {R"("compress": true)", false, 5, 5, 0, 0.5f, 1},
+        {R"("compress": false)", false, 5, 10, 0, 1, 1},
+        {R"("mix": 0.5, "stretch": true)", false, 20, 15, 0, 1.5f, 1},
+        {R"("stretch": true)", true, 30, 30, 0, 1.5f, 1},
+        {R"("softness": 5)", true, 20, 18.75f, 0, 1, 1},  // slows short of full reach
+    };
+    skeleton_rigs::Folder files("ikoptions");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ik) + (c.two ? " two bones" : " one bone"));
+        const std::string bones = c.two ? R"("upper", "lower")" : R"("upper")";
+        auto data = parse(std::string(R"({"bones": [{"name": "root"}, {"name": "upper", "parent": "root", "length": 10},
+            {"name": "lower", "parent": "upper", "x": 10, "length": 10},
+            {"name": "goal", "parent": "root", "x": )") + std::to_string(c.targetX) + R"(}],
+          "ik": [{"name": "k", "bones": [)" + bones + "], \"target\": \"goal\", " + c.ik + "}]}");
+        ASSERT_TRUE(data);
+        Skeleton sk(data);
+        const Bone& last = *sk.findBone(c.two ? "lower" : "upper");
+        const Vec2 tip = last.getWorldTransform().apply(Vec2{10, 0});
+        EXPECT_NEAR(tip.x, c.tipX, 0.01f);
+        EXPECT_NEAR(tip.y, c.tipY, 0.01f);
+        EXPECT_NEAR(sk.findBone("upper")->ascaleX, c.scaleX, 1e-4f);
+        EXPECT_NEAR(sk.findBone("upper")->ascaleY, c.scaleY, 1e-4f);
+    }
+}
