@@ -111,6 +111,41 @@ void CurveKeys::evaluate(float t, float* out) const {
     }
 }
 
+void DeformTimeline::evaluate(float t, std::vector<float>& out) const {
+    out.assign(length, 0.f);
+    const size_t n = times.size();
+    auto add = [&](const Key& k, float w) {
+        for (size_t j = 0; j < k.values.size() && k.start + j < length; ++j) out[k.start + j] += k.values[j] * w;
+    };
+    if (n == 0) return;
+    if (t >= times[n - 1]) return add(keys[n - 1], 1);
+    const size_t i = size_t(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
+    const float p = curves[i].percent(times[i], times[i + 1], t);
+    add(keys[i], 1 - p);
+    add(keys[i + 1], p);
+}
+
+bool drawOrderFrom(const std::vector<std::pair<int, int>>& offsets, int slots, std::vector<int>& order) {
+    order.assign(size_t(std::max(slots, 0)), -1);
+    std::vector<int> unchanged;
+    int original = 0;
+    for (const auto& [slot, offset] : offsets) {
+        if (slot < original || slot >= slots) return false;
+        while (original != slot) unchanged.push_back(original++);
+        const int64_t to = int64_t(original) + offset;
+        if (to < 0 || to >= slots || order[size_t(to)] != -1) return false;
+        order[size_t(to)] = original++;
+    }
+    while (original < slots) unchanged.push_back(original++);
+    for (int i = slots - 1; i >= 0; --i)
+        if (order[size_t(i)] == -1) {
+            if (unchanged.empty()) return false;
+            order[size_t(i)] = unchanged.back();
+            unchanged.pop_back();
+        }
+    return true;
+}
+
 // --- JSON helpers ----------------------------------------------------------
 
 namespace skeleton_json {

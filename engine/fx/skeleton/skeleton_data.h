@@ -136,19 +136,33 @@ struct AttachmentTimeline {
     std::vector<std::optional<std::string>> names;  ///< nullopt hides the attachment
 };
 
-/// Mesh vertex offsets from the setup shape, keyed; `keys` carries one value (0..1 between keys).
+/// Mesh vertex offsets from the setup shape, keyed.
 struct DeformTimeline {
     int slot = 0;
     const AttachmentData* attachment = nullptr;  ///< the timelineSource it moves
+    size_t length = 0;                           ///< offsets a pose has: 2 per vertex, or per weight
+    /// The offsets a key gives, from `start` on; the rest are 0. Kept as written, so a file of
+    /// many short keys stays small.
+    struct Key {
+        size_t start = 0;
+        std::vector<float> values;
+    };
     std::vector<float> times;
-    std::vector<std::vector<float>> offsets;  ///< per key: all of the attachment's vertex values
-    std::vector<KeyCurve> curves;             ///< per key, in 0..1
+    std::vector<Key> keys;
+    std::vector<KeyCurve> curves;  ///< per key, in 0..1
+    /// The offsets at time t (at or after the first key) into `out` (`length` of them).
+    void evaluate(float t, std::vector<float>& out) const;
 };
 
 struct DrawOrderTimeline {
     std::vector<float> times;
-    std::vector<std::vector<int>> orders;  ///< per key: slot indices back to front; empty: setup order
+    /// Per key: the slots that move (slot index, places toward the front); none: setup order.
+    std::vector<std::vector<std::pair<int, int>>> offsets;
 };
+
+/// The draw order (slot indices back to front) `offsets` make of `slots` slots in setup order:
+/// the named slots move, the others keep their order in what is left. False when they do not fit.
+bool drawOrderFrom(const std::vector<std::pair<int, int>>& offsets, int slots, std::vector<int>& order);
 
 struct EventData {
     std::string name;

@@ -137,6 +137,7 @@ AttachmentData Parser::readAttachment(const std::string& key, const Json& a) {
         case AttachmentType::Mesh: {
             ad.uvs = numbers(member(a, "uvs"));
             const int count = static_cast<int>(ad.uvs.size() / 2);
+            if (count > 65536) throw ParseError{"mesh " + ad.name + ": more than 65536 vertices"};
             ad.uvs.resize(size_t(count) * 2);
             readVertices(ad, a, count);
             for (const float t : numbers(member(a, "triangles"))) {

@@ -356,22 +356,22 @@ void Parser::readDeformTimelines(SkeletonAnimation& anim, const Json& skins, boo
                 dt.slot = slot;
                 dt.attachment = att;
                 // Offsets per vertex, or per weight of a weighted one.
-                const size_t length = att->bones.empty() ? size_t(att->vertexCount) * 2 : att->vertices.size() / 3 * 2;
+                dt.length = att->bones.empty() ? size_t(att->vertexCount) * 2 : att->vertices.size() / 3 * 2;
                 const auto sorted = sortedKeys(*keys);
                 for (size_t i = 0; i < sorted.size(); ++i) {
                     const auto& [t, k] = sorted[i];
-                    std::vector<float> off(length, 0.f);
+                    DeformTimeline::Key key;
                     if (const Json* v = member(*k, "vertices"); v && v->is_array()) {
                         const float start = num(*k, "offset", 0);
-                        size_t at0 = start >= 0 && start < float(length) ? size_t(start) : length;
+                        key.start = start >= 0 && start < float(dt.length) ? size_t(start) : dt.length;
                         for (const Json& x : *v) {
-                            if (at0 >= length) break;
+                            if (key.start + key.values.size() >= dt.length) break;
                             const float f = x.is_number() ? x.get<float>() : 0.f;
-                            off[at0++] = std::isfinite(f) ? f * scale_ : 0.f;
+                            key.values.push_back(std::isfinite(f) ? f * scale_ : 0.f);
                         }
                     }
                     dt.times.push_back(t);
-                    dt.offsets.push_back(std::move(off));
+                    dt.keys.push_back(std::move(key));
                     dt.curves.push_back(i + 1 < sorted.size() ? percentCurve(*k, t, sorted[i + 1].first, v4_) : KeyCurve{});
                 }
                 if (!dt.times.empty()) anim.deforms.push_back(std::move(dt));
@@ -382,43 +382,17 @@ void Parser::readDeformTimelines(SkeletonAnimation& anim, const Json& skins, boo
 
 void Parser::readDrawOrder(SkeletonAnimation& anim, const Json& keys) {
     const int n = static_cast<int>(data_.slots.size());
+    std::vector<int> order;
     for (const auto& [t, k] : sortedKeys(keys)) {
-        std::vector<int> order;
-        const Json* offsets = member(*k, "offsets");
-        if (offsets && offsets->is_array() && !offsets->empty()) {
-            // Slots named move by their offset; the others keep their order in what is left.
-            order.assign(size_t(n), -1);
-            std::vector<int> unchanged;
-            int original = 0;
-            bool ok = true;
-            for (const Json& o : *offsets) {
-                const int slot = slotIndex(str(o, "slot"));
-                const int offset = static_cast<int>(num(o, "offset", 0));
-                if (slot < original) {
-                    ok = false;
-                    break;
-                }
-                while (original != slot) unchanged.push_back(original++);
-                const int to = original + offset;
-                if (to < 0 || to >= n || order[size_t(to)] != -1) {
-                    ok = false;
-                    break;
-                }
-                order[size_t(to)] = original++;
-            }
-            while (ok && original < n) unchanged.push_back(original++);
-            for (int i = n - 1; ok && i >= 0; --i)
-                if (order[size_t(i)] == -1) {
-                    if (unchanged.empty()) ok = false;
-                    else order[size_t(i)] = unchanged.back(), unchanged.pop_back();
-                }
-            if (!ok) {
-                diag::report("skeleton animation " + anim.name, "draw order key out of range");
-                order.clear();
-            }
+        std::vector<std::pair<int, int>> moves;
+        if (const Json* offsets = member(*k, "offsets"); offsets && offsets->is_array())
+            for (const Json& o : *offsets) moves.emplace_back(slotIndex(str(o, "slot")), static_cast<int>(num(o, "offset", 0)));
+        if (!moves.empty() && !drawOrderFrom(moves, n, order)) {
+            diag::report("skeleton animation " + anim.name, "draw order key out of range");
+            moves.clear();
         }
         anim.drawOrder.times.push_back(t);
-        anim.drawOrder.orders.push_back(std::move(order));
+        anim.drawOrder.offsets.push_back(std::move(moves));
     }
 }
 

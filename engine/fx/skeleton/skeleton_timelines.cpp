@@ -48,20 +48,6 @@ float& channel(SkeletonColor& c, SkeletonColor& dark, ColorChannel ch) {
     return c.a;
 }
 
-// Offsets between two deform keys, eased by the key's curve.
-void deformAt(const DeformTimeline& tl, float t, std::vector<float>& out) {
-    const size_t n = tl.times.size();
-    if (t >= tl.times[n - 1]) {
-        out = tl.offsets[n - 1];
-        return;
-    }
-    const size_t i = size_t(std::upper_bound(tl.times.begin(), tl.times.end(), t) - tl.times.begin()) - 1;
-    const float p = tl.curves[i].percent(tl.times[i], tl.times[i + 1], t);
-    const std::vector<float>&a = tl.offsets[i], &b = tl.offsets[i + 1];
-    out.resize(a.size());
-    for (size_t k = 0; k < a.size(); ++k) out[k] = a[k] + (b[k] - a[k]) * p;
-}
-
 // The index of the last key at or before t (t at or after the first key).
 size_t keyAt(const std::vector<float>& times, float t) {
     return size_t(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
@@ -171,13 +157,13 @@ void applyAnimation(const SkeletonAnimation& anim, float t, Skeleton& sk) {
         const AttachmentData* shown = sk.getAttachment(static_cast<size_t>(tl.slot));
         if (!shown || shown->timelineSource != tl.attachment) continue;
         if (t < tl.times.front()) s.deform.clear();
-        else deformAt(tl, t, s.deform);
+        else tl.evaluate(t, s.deform);
     }
     for (const ConstraintTimeline& tl : anim.constraints) applyConstraint(tl, t, sk);
     if (const DrawOrderTimeline& tl = anim.drawOrder; !tl.times.empty()) {
-        const std::vector<int>* order = t < tl.times.front() ? nullptr : &tl.orders[keyAt(tl.times, t)];
-        if (!order || order->empty() || order->size() != sk.getDrawOrder().size()) setupDrawOrder(sk);
-        else sk.getDrawOrder() = *order;
+        const auto* moves = t < tl.times.front() ? nullptr : &tl.offsets[keyAt(tl.times, t)];
+        std::vector<int>& order = sk.getDrawOrder();
+        if (!moves || moves->empty() || !drawOrderFrom(*moves, int(order.size()), order)) setupDrawOrder(sk);
     }
 }
 
