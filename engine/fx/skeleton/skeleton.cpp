@@ -302,10 +302,11 @@ void Skeleton::updateWorldTransform() {
     }
 }
 
-void Skeleton::computeWorldVertices(size_t slotIndex, const AttachmentData& att, std::vector<float>& out) const {
+void Skeleton::computeWorldVertices(size_t slotIndex, const AttachmentData& shown, std::vector<float>& out) const {
     const Slot& slot = slots_[slotIndex];
     const bool own = !slot.deform.empty() && getAttachment(slotIndex) &&
-                     getAttachment(slotIndex)->timelineSource == att.timelineSource;
+                     getAttachment(slotIndex)->timelineSource == shown.timelineSource;
+    const AttachmentData& att = shown.shape();
     const std::vector<float>* deform = own ? &slot.deform : nullptr;
     out.resize(size_t(att.vertexCount) * 2);
     if (att.bones.empty()) {

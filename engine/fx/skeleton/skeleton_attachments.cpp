@@ -67,9 +67,10 @@ void regionTriangles(const AffineTransform& footprintToSkeleton, const AtlasRegi
     for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + i);
 }
 
-void meshTriangles(const Skeleton& sk, size_t slot, const AttachmentData& att, const AtlasRegion& r,
+void meshTriangles(const Skeleton& sk, size_t slot, const AttachmentData& shown, const AtlasRegion& r,
                    std::vector<float>& scratch, TriangleBatch& out) {
-    sk.computeWorldVertices(slot, att, scratch);
+    sk.computeWorldVertices(slot, shown, scratch);
+    const AttachmentData& att = shown.shape();
     const uint32_t base = uint32_t(out.vertices.size());
     const size_t n = std::min(scratch.size(), att.uvs.size()) / 2;
     for (size_t i = 0; i < n; ++i) {

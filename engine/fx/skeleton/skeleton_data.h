@@ -77,6 +77,11 @@ struct AttachmentData {
     bool inheritTimelines = true;
     /// The attachment whose deform timelines move this one (itself, or a linked mesh's parent).
     const AttachmentData* timelineSource = nullptr;
+    /// A linked mesh's parent, whose bones, vertices, UVs and triangles it shows (not copied,
+    /// so many links to one big mesh stay small); null for the rest.
+    const AttachmentData* shapeSource = nullptr;
+    /// The attachment holding this one's vertices, UVs and triangles.
+    const AttachmentData& shape() const { return shapeSource ? *shapeSource : *this; }
     int endSlot = -1;  ///< clipping: the last slot it cuts
     bool closed = false, constantSpeed = true;  ///< paths
     std::vector<float> lengths;                 ///< paths: length of each curve, points

@@ -186,11 +186,8 @@ void Parser::linkMeshes() {
             continue;
         }
         linked.type = AttachmentType::Mesh;
-        linked.bones = parent->bones;
-        linked.vertices = parent->vertices;
+        linked.shapeSource = parent;
         linked.vertexCount = parent->vertexCount;
-        linked.uvs = parent->uvs;
-        linked.triangles = parent->triangles;
         linked.hull = parent->hull;
         if (linked.inheritTimelines) linked.timelineSource = parent;
     }

@@ -356,7 +356,8 @@ void Parser::readDeformTimelines(SkeletonAnimation& anim, const Json& skins, boo
                 dt.slot = slot;
                 dt.attachment = att;
                 // Offsets per vertex, or per weight of a weighted one.
-                dt.length = att->bones.empty() ? size_t(att->vertexCount) * 2 : att->vertices.size() / 3 * 2;
+                const AttachmentData& shape = att->shape();
+                dt.length = shape.bones.empty() ? size_t(shape.vertexCount) * 2 : shape.vertices.size() / 3 * 2;
                 const auto sorted = sortedKeys(*keys);
                 for (size_t i = 0; i < sorted.size(); ++i) {
                     const auto& [t, k] = sorted[i];
