@@ -110,6 +110,9 @@ TEST(SkeletonRig, TransformConstraintMixedHalfWay) {
         R"("mixRotate": 0.5, "mixX": 0.5, "mixScaleX": 0, "mixShearY": 0)",
         R"("rotateMix": 0.5, "translateMix": 0.5, "scaleMix": 0, "shearMix": 0)",
         R"("local": true, "mixRotate": 0.5, "mixX": 0.5, "mixY": 0.5, "mixScaleX": 0, "mixScaleY": 0, "mixShearY": 0)",
+        // Relative: the target's turn and place are added, which from the origin is the same.
+        R"("relative": true, "mixRotate": 0.5, "mixX": 0.5, "mixScaleX": 0, "mixShearY": 0)",
+        R"("local": true, "relative": true, "mixRotate": 0.5, "mixX": 0.5, "mixScaleX": 0, "mixShearY": 0)",
     };
     skeleton_rigs::Folder files("transform");
     for (const char* mix : mixes) {

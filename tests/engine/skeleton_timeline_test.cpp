@@ -133,3 +133,25 @@ TEST(SkeletonTimeline, LinkedMeshesShareTheShapeAndItsDeformKeysWhenTheyInheritT
         EXPECT_EQ(img.at(8, 8), (Color4B{0, 0, 0, 255}));  // its own picture
     }
 }
+
+TEST(SkeletonTimeline, TransformMixKeyedFromNothingToAll) {
+    // The constraint's own mixes are 0; the animation raises the turn's mix to 1 over a second.
+    skeleton_rigs::Folder files("transformkeys");
+    for (const char* key : {R"({"mixRotate": 0}, {"time": 1, "mixRotate": 1})", R"({"rotateMix": 0}, {"time": 1, "rotateMix": 1})"}) {
+        SCOPED_TRACE(key);
+        auto node = files.node(std::string(R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root"},
+            {"name": "t", "parent": "root", "rotation": 90}],
+          "slots": [{"name": "bar", "bone": "a", "attachment": "white"}],
+          "transform": [{"name": "follow", "bones": ["a"], "target": "t", "mixRotate": 0, "rotateMix": 0, "mixX": 0,
+                         "translateMix": 0, "mixScaleX": 0, "scaleMix": 0, "mixShearY": 0, "shearMix": 0}],
+          "skins": [{"name": "default", "attachments": {"bar": {"white": {"x": 5, "width": 10, "height": 2}}}}],
+          "animations": {"turn": {"transform": {"follow": [)") + key + "]}}}}");
+        ASSERT_FALSE(node->isEmpty());
+        expectBox(node->getPoseBounds(), 0, -1, 10, 2);
+        node->setAnimation(0, "turn", false);
+        node->update(0.5f);
+        EXPECT_NEAR(node->findBone("a")->getWorldTransform().b, std::sqrt(0.5f), 1e-3f);  // turned 45
+        node->update(1);
+        expectBox(node->getPoseBounds(), -1, 0, 2, 10);
+    }
+}
