@@ -155,3 +155,23 @@ TEST(SkeletonTimeline, TransformMixKeyedFromNothingToAll) {
         expectBox(node->getPoseBounds(), -1, 0, 2, 10);
     }
 }
+
+TEST(SkeletonTimeline, InheritKeysChangeWhatABoneTakesFromItsParent) {
+    // 4.2: under a parent turned 90, the child stops turning with it from 0.5 s on.
+    skeleton_rigs::Folder files("inheritkeys");
+    auto node = files.node(R"({"skeleton": {"spine": "4.2.11"},
+      "bones": [{"name": "root"}, {"name": "p", "parent": "root", "rotation": 90}, {"name": "c", "parent": "p", "x": 10}],
+      "slots": [{"name": "s", "bone": "c", "attachment": "white"}],
+      "skins": [{"name": "default", "attachments": {"s": {"white": {"x": 5, "width": 10, "height": 2}}}}],
+      "animations": {"let go": {"bones": {"c": {"inherit": [{"time": 0.5, "inherit": "onlyTranslation"}]}}}}})");
+    ASSERT_FALSE(node->isEmpty());
+    expectBox(node->getPoseBounds(), -1, 10, 2, 10);  // along the parent, up from (0, 10)
+    node->setAnimation(0, "let go", false);
+    node->update(0.25f);
+    expectBox(node->getPoseBounds(), -1, 10, 2, 10);
+    node->update(0.5f);
+    expectBox(node->getPoseBounds(), 0, 9, 10, 2);  // upright now, still at (0, 10)
+    node->clearTracks();
+    node->setToSetupPose();  // the bone's own mode again
+    expectBox(node->getPoseBounds(), -1, 10, 2, 10);
+}

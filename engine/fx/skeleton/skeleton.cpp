@@ -20,6 +20,7 @@ void Bone::setToSetupPose() {
     scaleY = data_->scaleY;
     shearX = data_->shearX;
     shearY = data_->shearY;
+    inherit = data_->inherit;
 }
 
 // --- Bone world transforms ---------------------------------------------------
@@ -43,7 +44,7 @@ void SkeletonSolver::updateWorld(Bone& bone, float x, float y, float rotation, f
     float pa = p.a, pb = p.c, pc = p.b, pd = p.d;
     const float wx = pa * x + pb * y + p.tx, wy = pc * x + pd * y + p.ty;
     float a, b, c, d;
-    switch (bone.data_->inherit) {
+    switch (bone.inherit) {
         case Inherit::Normal:
             a = pa * la + pb * lc, b = pa * lb + pb * ld, c = pc * la + pd * lc, d = pc * lb + pd * ld;
             break;
@@ -77,7 +78,7 @@ void SkeletonSolver::updateWorld(Bone& bone, float x, float y, float rotation, f
             za *= s;
             zc *= s;
             s = std::sqrt(za * za + zc * zc);
-            if (bone.data_->inherit == Inherit::NoScale && pa * pd - pb * pc < 0) s = -s;
+            if (bone.inherit == Inherit::NoScale && pa * pd - pb * pc < 0) s = -s;
             const float rr = 3.14159265358979f / 2 + std::atan2(zc, za);
             const float zb = std::cos(rr) * s, zd = std::sin(rr) * s;
             const float sx = shearX * kDegToRad, sy = (90 + shearY) * kDegToRad;

@@ -18,6 +18,7 @@ public:
     const BoneData& getData() const { return *data_; }
     /// Local pose, relative to the parent bone.
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    Inherit inherit = Inherit::Normal;  ///< what it takes from its parent (4.2 animates it)
     /// The pose the world transform was last made from (constraints change it).
     float ax = 0, ay = 0, arotation = 0, ascaleX = 1, ascaleY = 1, ashearX = 0, ashearY = 0;
     void setToSetupPose();

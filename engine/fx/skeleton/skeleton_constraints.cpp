@@ -78,7 +78,7 @@ void ikOne(const Skeleton& sk, Bone& bone, float targetX, float targetY, bool co
     SkeletonSolver::freshen(bone);
     const Bone* parent = parentOf(sk, bone);
     float tx, ty;
-    if (bone.getData().inherit == Inherit::OnlyTranslation || !parent) {
+    if (bone.inherit == Inherit::OnlyTranslation || !parent) {
         // Turns in skeleton space: the target relative to where the bone is.
         const Vec2 at = bone.getWorldPosition();
         tx = targetX - at.x, ty = targetY - at.y;

@@ -192,6 +192,8 @@ SkeletonBlend parseBlend(const std::string& s) {
     return SkeletonBlend::Normal;
 }
 
+}  // namespace
+
 Inherit parseInherit(const std::string& s) {
     if (s == "onlyTranslation") return Inherit::OnlyTranslation;
     if (s == "noRotationOrReflection") return Inherit::NoRotationOrReflection;
@@ -199,6 +201,8 @@ Inherit parseInherit(const std::string& s) {
     if (s == "noScaleOrReflection") return Inherit::NoScaleOrReflection;
     return Inherit::Normal;
 }
+
+namespace {
 
 /// True when objects and arrays nest deeper than `limit` anywhere in the text. Scanned
 /// before parsing so no walk of the document (ours or the library's) can run out of stack.

@@ -197,12 +197,20 @@ struct ConstraintTimeline {
     std::vector<uint8_t> compress, stretch;
 };
 
+/// What a bone takes from its parent, keyed (4.2).
+struct InheritTimeline {
+    int bone = 0;
+    std::vector<float> times;
+    std::vector<Inherit> modes;
+};
+
 struct SkeletonAnimation {
     std::string name;
     float duration = 0;  ///< seconds: the largest key time across all timelines
     std::vector<BoneTimeline> bones;
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
+    std::vector<InheritTimeline> inherits;
     std::vector<DeformTimeline> deforms;
     std::vector<ConstraintTimeline> constraints;
     DrawOrderTimeline drawOrder;

@@ -27,6 +27,8 @@ std::string str(const Json& j, const char* key, const std::string& def = {});
 const Json* member(const Json& j, const char* key);
 /// "RRGGBBAA" or "RRGGBB"; anything else leaves `def`.
 SkeletonColor parseHexColor(const std::string& s, SkeletonColor def);
+/// A bone's inherit mode by its name in the file; "normal" for anything else.
+Inherit parseInherit(const std::string& s);
 
 /// Keys of the top-level objects whose order the data keeps, as they come in the file.
 struct KeyOrder {

@@ -167,8 +167,17 @@ void Parser::readBoneTimelines(SkeletonAnimation& anim, const Json& bones) {
             } else if (type == "shearx" || type == "sheary") {
                 bt.properties = {type == "shearx" ? BoneProperty::ShearX : BoneProperty::ShearY};
                 bt.keys = one("value", 0);
+            } else if (type == "inherit") {
+                InheritTimeline it;
+                it.bone = bone;
+                for (const auto& [t, k] : sortedKeys(*tl)) {
+                    it.times.push_back(t);
+                    it.modes.push_back(parseInherit(str(*k, "inherit", "normal")));
+                }
+                if (!it.times.empty()) anim.inherits.push_back(std::move(it));
+                continue;
             } else {
-                continue;  // inherit and the like: not played
+                continue;
             }
             if (!bt.keys.times.empty()) anim.bones.push_back(std::move(bt));
         }

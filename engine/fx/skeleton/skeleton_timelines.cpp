@@ -152,6 +152,10 @@ void applyAnimation(const SkeletonAnimation& anim, float t, Skeleton& sk) {
         const size_t i = static_cast<size_t>(std::upper_bound(tl.times.begin(), tl.times.end(), t) - tl.times.begin()) - 1;
         s.setAttachment(tl.names[i].value_or(std::string()));
     }
+    for (const InheritTimeline& tl : anim.inherits) {
+        Bone& b = bones[static_cast<size_t>(tl.bone)];
+        b.inherit = t < tl.times.front() ? b.getData().inherit : tl.modes[keyAt(tl.times, t)];
+    }
     for (const DeformTimeline& tl : anim.deforms) {
         Slot& s = slots[static_cast<size_t>(tl.slot)];
         const AttachmentData* shown = sk.getAttachment(static_cast<size_t>(tl.slot));
@@ -185,6 +189,10 @@ void resetKeyed(const SkeletonAnimation& anim, Skeleton& sk) {
     for (const AttachmentTimeline& tl : anim.attachments) {
         Slot& s = slots[static_cast<size_t>(tl.slot)];
         s.setAttachment(s.getData().attachment);
+    }
+    for (const InheritTimeline& tl : anim.inherits) {
+        Bone& b = bones[static_cast<size_t>(tl.bone)];
+        b.inherit = b.getData().inherit;
     }
     for (const DeformTimeline& tl : anim.deforms) slots[static_cast<size_t>(tl.slot)].deform.clear();
     for (const ConstraintTimeline& tl : anim.constraints) setupConstraint(tl, sk);
