@@ -102,13 +102,26 @@ TEST(SkeletonMesh, TwoColourTintAndTheFourBlends) {
     }
 }
 
-TEST(SkeletonMesh, APictureSequenceShowsItsSetupFrame) {
+TEST(SkeletonMesh, APictureSequenceShowsItsSetupFrameAndFollowsItsKeys) {
+    // "step01" is white, "step02" black; the setup frame is the second, then keys loop through them.
     skeleton_rigs::Folder files("sequence");
-    auto node = files.node(oneSlot(R"({"path": "step", "width": 4, "height": 4,
-        "sequence": {"count": 2, "start": 1, "digits": 2, "setup": 1}})"));
+    auto node = files.node(R"({"skeleton": {"spine": "4.2.11"}, "bones": [{"name": "root"}],
+      "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
+      "skins": [{"name": "default", "attachments": {"s": {"a": {"path": "step", "width": 4, "height": 4,
+        "sequence": {"count": 2, "start": 1, "digits": 2, "setup": 1}}}}}],
+      "animations": {"blink": {"attachments": {"default": {"s": {"a": {"sequence": [
+        {"mode": "loop", "index": 0, "delay": 0.5}, {"time": 1, "mode": "hold", "index": 1}]}}}}}}})");
     node->setPosition(8, 8);
-    EXPECT_EQ(skeleton_rigs::render(*node, 16, 16).at(8, 8), (Color4B{0, 0, 0, 255}));  // "step02"
+    auto shown = [&] { return skeleton_rigs::render(*node, 16, 16).at(8, 8); };
+    EXPECT_EQ(shown(), (Color4B{0, 0, 0, 255}));
     expectBox(node->getPoseBounds(), -2, -2, 4, 4);
+    node->setAnimation(0, "blink", true);
+    node->update(0.25f);
+    EXPECT_EQ(shown(), (Color4B{255, 255, 255, 255}));  // frame 0
+    node->update(0.5f);
+    EXPECT_EQ(shown(), (Color4B{0, 0, 0, 255}));  // frame 1
+    node->update(0.5f);
+    EXPECT_EQ(shown(), (Color4B{255, 255, 255, 255}));  // 1.25 s: the loop of 1 s, round again
 }
 
 TEST(SkeletonMesh, ClippingPolygonCutsTheSlotsUpToItsEnd) {

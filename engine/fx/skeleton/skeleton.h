@@ -52,7 +52,7 @@ public:
     const SkeletonColor& getDarkColor() const { return dark_; }
     /// Name of the attachment shown, empty for none. A new one drops the mesh's deform.
     void setAttachment(const std::string& name) {
-        if (name != attachment_) deform.clear();
+        if (name != attachment_) deform.clear(), sequenceIndex = -1;
         attachment_ = name;
     }
     const std::string& getAttachment() const { return attachment_; }
@@ -63,6 +63,8 @@ public:
     }
     /// Offsets from the setup shape of the mesh shown (deform keys); empty for none.
     std::vector<float> deform;
+    /// The frame of a picture sequence shown (sequence keys); -1 for the setup frame.
+    int sequenceIndex = -1;
 
 private:
     const SlotData* data_;

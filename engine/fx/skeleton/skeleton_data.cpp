@@ -111,6 +111,37 @@ void CurveKeys::evaluate(float t, float* out) const {
     }
 }
 
+std::string AttachmentData::framePath(int i) const {
+    std::string number = std::to_string(std::max(sequenceStart + i, 0));
+    if (int(number.size()) < sequenceDigits) number.insert(0, size_t(sequenceDigits) - number.size(), '0');
+    return sequencePath + number;
+}
+
+int SequenceTimeline::frameAt(float t) const {
+    const size_t k = size_t(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
+    const int n = attachment ? attachment->sequenceCount : 0;
+    if (n <= 0) return 0;
+    int f = indices[k];
+    if (modes[k] != Hold && delays[k] > 0) f += int(std::min((t - times[k]) / delays[k] + 1e-4f, 1e6f));
+    const int bounce = 2 * n - 2;  // frames of a there-and-back
+    switch (modes[k]) {
+        case Hold: break;
+        case Once: f = std::min(f, n - 1); break;
+        case Loop: f %= n; break;
+        case Pingpong:
+            f = bounce > 0 ? f % bounce : 0;
+            if (f >= n) f = bounce - f;
+            break;
+        case OnceReverse: f = std::max(n - 1 - f, 0); break;
+        case LoopReverse: f = n - 1 - f % n; break;
+        case PingpongReverse:
+            f = bounce > 0 ? (f + n - 1) % bounce : 0;
+            if (f >= n) f = bounce - f;
+            break;
+    }
+    return std::clamp(f, 0, n - 1);
+}
+
 void DeformTimeline::evaluate(float t, std::vector<float>& out) const {
     out.assign(length, 0.f);
     const size_t n = times.size();

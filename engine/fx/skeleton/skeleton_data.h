@@ -83,6 +83,12 @@ struct AttachmentData {
     /// The attachment holding this one's vertices, UVs and triangles.
     const AttachmentData& shape() const { return shapeSource ? *shapeSource : *this; }
     int endSlot = -1;  ///< clipping: the last slot it cuts
+    /// Picture sequences (4.1 and later): `path` is the setup frame's picture; frame i is
+    /// `sequencePath` numbered start + i, written with at least `digits` digits.
+    int sequenceCount = 0, sequenceStart = 1, sequenceDigits = 0, sequenceSetup = 0;
+    std::string sequencePath;
+    /// The picture name of sequence frame i.
+    std::string framePath(int i) const;
     bool closed = false, constantSpeed = true;  ///< paths
     std::vector<float> lengths;                 ///< paths: length of each curve, points
 };
@@ -197,6 +203,19 @@ struct ConstraintTimeline {
     std::vector<uint8_t> compress, stretch;
 };
 
+/// Which picture of its sequence an attachment shows, keyed (4.1 and later).
+struct SequenceTimeline {
+    enum Mode : uint8_t { Hold, Once, Loop, Pingpong, OnceReverse, LoopReverse, PingpongReverse };
+    int slot = 0;
+    const AttachmentData* attachment = nullptr;
+    std::vector<float> times;
+    std::vector<Mode> modes;
+    std::vector<int> indices;
+    std::vector<float> delays;  ///< seconds a frame
+    /// The frame shown at time t (at or after the first key).
+    int frameAt(float t) const;
+};
+
 /// What a bone takes from its parent, keyed (4.2).
 struct InheritTimeline {
     int bone = 0;
@@ -211,6 +230,7 @@ struct SkeletonAnimation {
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
     std::vector<InheritTimeline> inherits;
+    std::vector<SequenceTimeline> sequences;
     std::vector<DeformTimeline> deforms;
     std::vector<ConstraintTimeline> constraints;
     DrawOrderTimeline drawOrder;

@@ -71,6 +71,7 @@ private:
     void readConstraintTimelines(SkeletonAnimation& anim, const Json& a);
     void readDeformTimelines(SkeletonAnimation& anim, const Json& skins, bool v4);
     void readDrawOrder(SkeletonAnimation& anim, const Json& keys);
+    void readSequence(SkeletonAnimation& anim, int slot, const AttachmentData& att, const Json& keys);
     void readEventKeys(SkeletonAnimation& anim, const Json& keys);
 
     const Json& root_;

@@ -126,12 +126,13 @@ AttachmentData Parser::readAttachment(const std::string& key, const Json& a) {
     ad.height = num(a, "height", 32) * scale_;
     ad.color = parseHexColor(str(a, "color"), {});
     if (const Json* seq = member(a, "sequence"); seq && seq->is_object()) {
-        // A picture sequence (4.1 and later) shows its setup frame: the path numbered from `start`.
-        const int index = static_cast<int>(num(*seq, "start", 1) + num(*seq, "setup", 0));
-        const int digits = std::clamp(static_cast<int>(num(*seq, "digits", 0)), 0, 9);
-        std::string number = std::to_string(std::max(index, 0));
-        if (int(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), '0');
-        ad.path += number;
+        // A picture sequence (4.1 and later): the path numbered from `start`; the setup frame at first.
+        ad.sequenceCount = std::clamp(static_cast<int>(num(*seq, "count", 1)), 1, 4096);
+        ad.sequenceStart = static_cast<int>(std::clamp(num(*seq, "start", 1), 0.f, 1e6f));
+        ad.sequenceDigits = std::clamp(static_cast<int>(num(*seq, "digits", 0)), 0, 9);
+        ad.sequenceSetup = std::clamp(static_cast<int>(num(*seq, "setup", 0)), 0, ad.sequenceCount - 1);
+        ad.sequencePath = ad.path;
+        ad.path = ad.framePath(ad.sequenceSetup);
     }
     switch (ad.type) {
         case AttachmentType::Mesh: {

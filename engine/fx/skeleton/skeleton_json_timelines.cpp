@@ -355,6 +355,8 @@ void Parser::readDeformTimelines(SkeletonAnimation& anim, const Json& skins, boo
             if (slot < 0 || !sl->is_object()) continue;
             for (auto at = sl->begin(); at != sl->end(); ++at) {
                 const AttachmentData* att = skin->find(slot, at.key());
+                if (const Json* seq = v4 ? member(*at, "sequence") : nullptr; seq && att && att->sequenceCount > 0)
+                    readSequence(anim, slot, *att, *seq);
                 const Json* keys = v4 ? member(*at, "deform") : &*at;
                 if (!keys) continue;  // a sequence timeline only
                 if (!att || att->vertexCount == 0) {
@@ -388,6 +390,25 @@ void Parser::readDeformTimelines(SkeletonAnimation& anim, const Json& skins, boo
             }
         }
     }
+}
+
+void Parser::readSequence(SkeletonAnimation& anim, int slot, const AttachmentData& att, const Json& keys) {
+    static const char* const kModes[] = {"hold", "once", "loop", "pingpong", "onceReverse", "loopReverse",
+                                         "pingpongReverse"};
+    SequenceTimeline st;
+    st.slot = slot;
+    st.attachment = &att;
+    for (const auto& [t, k] : sortedKeys(keys)) {
+        const std::string mode = str(*k, "mode", "hold");
+        int m = 0;
+        for (int i = 0; i < 7; ++i)
+            if (mode == kModes[i]) m = i;
+        st.times.push_back(t);
+        st.modes.push_back(SequenceTimeline::Mode(m));
+        st.indices.push_back(static_cast<int>(std::clamp(num(*k, "index", 0), 0.f, 1e6f)));
+        st.delays.push_back(std::max(0.f, num(*k, "delay", 0)));
+    }
+    if (!st.times.empty()) anim.sequences.push_back(std::move(st));
 }
 
 void Parser::readDrawOrder(SkeletonAnimation& anim, const Json& keys) {

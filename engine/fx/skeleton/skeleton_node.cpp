@@ -44,6 +44,7 @@ SkeletonNodePtr SkeletonNode::createWithFile(const std::string& jsonFile, const 
         node->state_.reset();
         node->pages_.clear();
         node->regions_.clear();
+        node->frames_.clear();
     }
     node->scheduleUpdate();
     return node;
@@ -72,6 +73,13 @@ bool SkeletonNode::load(const std::string& jsonFile, const std::string& atlasFil
                 if (att.type != AttachmentType::Region && att.type != AttachmentType::Mesh) continue;
                 if (const auto r = byName.find(att.path); r != byName.end()) regions_[&att] = r->second;
                 else diag::report("skeleton " + jsonFile, "no atlas region " + att.path);
+                if (att.sequenceCount > 1) {
+                    auto& frames = frames_[&att];
+                    for (int i = 0; i < att.sequenceCount; ++i) {
+                        const auto f = byName.find(att.framePath(i));
+                        frames.push_back(f == byName.end() ? nullptr : f->second);
+                    }
+                }
             }
     skeleton_ = std::make_unique<Skeleton>(data_);
     state_ = std::make_unique<AnimationState>(*data_);
@@ -262,7 +270,11 @@ void SkeletonNode::draw(Renderer& r, const AffineTransform& nodeToWorld) {
             clipper.slotDone(int(i));
             continue;
         }
-        const AtlasRegion& region = *found->second;
+        const AtlasRegion* shownRegion = found->second;
+        if (const int frame = slots[i].sequenceIndex; frame >= 0)
+            if (const auto f = frames_.find(att); f != frames_.end() && size_t(frame) < f->second.size() && f->second[size_t(frame)])
+                shownRegion = f->second[size_t(frame)];
+        const AtlasRegion& region = *shownRegion;
         const TexturePtr* tex = region.page >= 0 && size_t(region.page) < pages_.size() ? &pages_[size_t(region.page)] : nullptr;
         const Slot& slot = slots[i];
         const SkeletonColor& sc = slot.getColor();

@@ -115,6 +115,8 @@ private:
     std::shared_ptr<const Atlas> atlas_;
     std::vector<TexturePtr> pages_;  ///< per atlas page; null when the picture is missing
     std::unordered_map<const AttachmentData*, const AtlasRegion*> regions_;
+    /// Picture sequences: each frame's region (null where the atlas lacks it).
+    std::unordered_map<const AttachmentData*, std::vector<const AtlasRegion*>> frames_;
 };
 
 }  // namespace engine

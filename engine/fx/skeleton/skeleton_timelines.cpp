@@ -163,6 +163,11 @@ void applyAnimation(const SkeletonAnimation& anim, float t, Skeleton& sk) {
         if (t < tl.times.front()) s.deform.clear();
         else tl.evaluate(t, s.deform);
     }
+    for (const SequenceTimeline& tl : anim.sequences) {
+        Slot& s = slots[static_cast<size_t>(tl.slot)];
+        if (sk.getAttachment(static_cast<size_t>(tl.slot)) != tl.attachment) continue;
+        s.sequenceIndex = t < tl.times.front() ? -1 : tl.frameAt(t);
+    }
     for (const ConstraintTimeline& tl : anim.constraints) applyConstraint(tl, t, sk);
     if (const DrawOrderTimeline& tl = anim.drawOrder; !tl.times.empty()) {
         const auto* moves = t < tl.times.front() ? nullptr : &tl.offsets[keyAt(tl.times, t)];
@@ -195,6 +200,7 @@ void resetKeyed(const SkeletonAnimation& anim, Skeleton& sk) {
         b.inherit = b.getData().inherit;
     }
     for (const DeformTimeline& tl : anim.deforms) slots[static_cast<size_t>(tl.slot)].deform.clear();
+    for (const SequenceTimeline& tl : anim.sequences) slots[static_cast<size_t>(tl.slot)].sequenceIndex = -1;
     for (const ConstraintTimeline& tl : anim.constraints) setupConstraint(tl, sk);
     if (!anim.drawOrder.times.empty()) setupDrawOrder(sk);
 }
