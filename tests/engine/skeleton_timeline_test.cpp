@@ -70,19 +70,18 @@ TEST(SkeletonTimeline, DrawOrderAndEventsToTheListener) {
                    {"time": 1, "name": "step", "float": 2}]}}})");
     ASSERT_FALSE(node->isEmpty());
     expectBox(node->getPoseBounds(), -1, -1, 6, 6);
+    node->setAnimation(2, "walk", true);
+    node->update(0.3f);  // the keys at 0 and 0.25 pass unheard, and are not told later
+    EXPECT_EQ(node->getSkeleton()->getDrawOrder(), (std::vector<int>{0, 1, 2}));
     std::vector<std::string> heard;
     node->setEventListener([&](int track, const SkeletonEvent& e) {
         heard.push_back(std::to_string(track) + " " + e.data->name + " " + std::to_string(e.intValue) + " " +
                         std::to_string(e.floatValue).substr(0, 3) + " " + e.stringValue);
     });
-    node->setAnimation(2, "walk", true);
-    node->update(0.3f);
-    EXPECT_EQ(heard, (std::vector<std::string>{"2 clap 0 0.0 now", "2 step 7 1.5 left"}));
-    EXPECT_EQ(node->getSkeleton()->getDrawOrder(), (std::vector<int>{0, 1, 2}));
     node->update(0.3f);  // 0.6: "a" has moved to the front
+    EXPECT_TRUE(heard.empty());
     EXPECT_EQ(node->getSkeleton()->getDrawOrder(), (std::vector<int>{1, 2, 0}));
-    heard.clear();
-    node->update(0.7f);  // 1.3: the loop's end, then its start again
+    node->update(0.7f);  // 1.3: the loop's end, then its start again; a key's own values win
     EXPECT_EQ(heard, (std::vector<std::string>{"2 step 3 2.0 left", "2 clap 0 0.0 now", "2 step 7 1.5 left"}));
     EXPECT_EQ(node->getSkeleton()->getDrawOrder(), (std::vector<int>{0, 1, 2}));
 }

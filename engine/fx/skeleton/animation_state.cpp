@@ -102,11 +102,13 @@ void AnimationState::update(float dt) {
     };
     std::vector<Fired> fired;
     std::vector<const SkeletonEvent*> passed;
+    // Time passed is noted with or without a listener, so one set later hears only what follows.
     auto gather = [&](TrackEntry& e, float to) {
-        if (!listener_ || !e.animation) return;
-        passed.clear();
-        firedEvents(*e.animation, e.eventTime, to, e.loop, passed);
-        for (const SkeletonEvent* ev : passed) fired.push_back({e, ev});
+        if (listener_ && e.animation) {
+            passed.clear();
+            firedEvents(*e.animation, e.eventTime, to, e.loop, passed);
+            for (const SkeletonEvent* ev : passed) fired.push_back({e, ev});
+        }
         e.eventTime = to;
     };
     for (Track& t : tracks_) {
