@@ -134,8 +134,14 @@ void SkeletonClipper::clip(TriangleBatch& batch) const {
                     batch.vertices[batch.indices[k + 2]]};
             // One edge of the piece at a time (Sutherland-Hodgman); UVs follow linearly.
             for (int e = 0; e < 3 && !poly.empty(); ++e) {
-                const Vec2 a = piece[size_t(e)], b = piece[size_t(e + 1) % 3];
-                auto side = [&](const TriangleVertex& v) { return cross(a, b, {v.x, v.y}); };
+                Vec2 a = piece[size_t(e)], b = piece[size_t(e + 1) % 3];
+                // Worked out the same way for the two pieces sharing an edge, so both cut there alike.
+                const bool flip = a.x > b.x || (a.x == b.x && a.y > b.y);
+                if (flip) std::swap(a, b);
+                auto side = [&](const TriangleVertex& v) {
+                    const float c = cross(a, b, {v.x, v.y});
+                    return flip ? -c : c;
+                };
                 next.clear();
                 for (size_t i = 0; i < poly.size(); ++i) {
                     const TriangleVertex& p = poly[i];
