@@ -231,3 +231,20 @@ TEST(SkeletonRig, IkStretchCompressAndSoftness) {
         EXPECT_NEAR(sk.findBone("upper")->ascaleY, c.scaleY, 1e-4f);
     }
 }
+
+TEST(SkeletonRig, OneBoneIkPointsAtItsTargetWhateverItInherits) {
+    // The parent turned 90 and doubled at (5, 5); the arm of 10 on it aims at (20, 5).
+    for (const char* mode : {"normal", "onlyTranslation", "noRotationOrReflection", "noScale", "noScaleOrReflection"}) {
+        SCOPED_TRACE(mode);
+        auto data = parse(std::string(R"({"bones": [{"name": "root"},
+            {"name": "p", "parent": "root", "x": 5, "y": 5, "rotation": 90, "scaleX": 2, "scaleY": 2},
+            {"name": "arm", "parent": "p", "length": 10, "rotation": 30, "inherit": ")") + mode + R"("},
+            {"name": "goal", "parent": "root", "x": 20, "y": 5}],
+          "ik": [{"name": "aim", "bones": ["arm"], "target": "goal"}]})");
+        ASSERT_TRUE(data);
+        Skeleton sk(data);
+        const AffineTransform& w = sk.findBone("arm")->getWorldTransform();
+        EXPECT_NEAR(std::atan2(w.b, w.a), 0, 1e-3f);  // its x axis points along +x, at the goal
+        EXPECT_NEAR(w.tx, 5, 1e-4f);
+    }
+}

@@ -77,20 +77,33 @@ void ikOne(const Skeleton& sk, Bone& bone, float targetX, float targetY, bool co
            float alpha) {
     SkeletonSolver::freshen(bone);
     const Bone* parent = parentOf(sk, bone);
-    float tx, ty;
+    float tx, ty, rotationIK = -bone.ashearX - bone.arotation;
     if (bone.inherit == Inherit::OnlyTranslation || !parent) {
         // Turns in skeleton space: the target relative to where the bone is.
         const Vec2 at = bone.getWorldPosition();
         tx = targetX - at.x, ty = targetY - at.y;
+    } else if (bone.inherit == Inherit::NoRotationOrReflection) {
+        // The parent's scale without its turn, as the bone takes it.
+        const M p = get(parent->getWorldTransform());
+        const float s = std::fabs(p.a * p.d - p.b * p.c) / std::max(0.0001f, p.a * p.a + p.c * p.c);
+        const float pb = -p.c * s, pd = p.a * s, det = p.a * pd - pb * p.c;
+        rotationIK += std::atan2(p.c, p.a) * kRadToDeg;
+        const float x = targetX - p.x, y = targetY - p.y;
+        tx = std::fabs(det) <= 0.0001f ? 0 : (x * pd - y * pb) / det - bone.ax;
+        ty = std::fabs(det) <= 0.0001f ? 0 : (y * p.a - x * p.c) / det - bone.ay;
     } else {
         toParent(parent, targetX, targetY, tx, ty);
         tx -= bone.ax, ty -= bone.ay;
     }
-    float rotationIK = -bone.ashearX - bone.arotation + std::atan2(ty, tx) * kRadToDeg;
+    rotationIK += std::atan2(ty, tx) * kRadToDeg;
     if (bone.ascaleX < 0) rotationIK += 180;
     rotationIK = wrap180(rotationIK);
     float sx = bone.ascaleX, sy = bone.ascaleY;
     if (compress || stretch) {
+        if (bone.inherit == Inherit::NoScale || bone.inherit == Inherit::NoScaleOrReflection) {
+            const Vec2 at = bone.getWorldPosition();  // the parent's scale does not reach it
+            tx = targetX - at.x, ty = targetY - at.y;
+        }
         const float b = bone.getData().length * sx, dd = std::sqrt(tx * tx + ty * ty);
         if (((compress && dd < b) || (stretch && dd > b)) && b > 0.0001f) {
             const float s = (dd / b - 1) * alpha + 1;
