@@ -202,3 +202,23 @@ TEST(SkeletonMesh, AMeshRedrawnOnlyWhereTheFrameChangedKeepsTheWholeRedrawsPixel
             for (int x = 0; x < b.width; ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << "frame " << n << " at " << x << "," << y;
     }
 }
+
+TEST(SkeletonMesh, APagePackedPremultipliedIsNotMultipliedTwice) {
+    // The page's picture holds half-clear red as the packer writes it premultiplied: 128, 0, 0
+    // at alpha 128. Over black it must come out red 128, not 64.
+    skeleton_rigs::Folder files("pma");
+    cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(page));
+    for (int i = 0; i < 16 * 16; ++i) px[i] = 0x80400000;  // premultiplied (128 alpha, 64 red): the file says 128 red
+    cairo_surface_mark_dirty(page);
+    cairo_surface_write_to_png(page, files.path("pma.png").c_str());
+    cairo_surface_destroy(page);
+    files.write("pma.atlas", "\npma.png\nsize: 16,16\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\npma: true\n"
+                             "half\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n");
+    files.write("pma.json", oneSlot(R"({"path": "half", "width": 8, "height": 8})"));
+    auto node = SkeletonNode::createWithFile(files.path("pma.json"), files.path("pma.atlas"));
+    ASSERT_FALSE(node->isEmpty());
+    node->setPosition(8, 8);
+    const Color4B c = skeleton_rigs::render(*node, 16, 16, {0, 0, 0, 255}).at(8, 8);
+    EXPECT_TRUE(isColor(c, {128, 0, 0, 255}, 2)) << int(c.r);
+}

@@ -31,6 +31,32 @@ AffineTransform unturn(const AtlasRegion& r) {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
+// A page packed with its colours already multiplied by alpha ("pma"): decoding multiplied
+// them again, which darkens every soft edge. The colours are taken back (to within the
+// rounding the second multiplication left) as the premultiplied ones. One copy per picture,
+// shared by every node drawing from it.
+TexturePtr alreadyPremultiplied(const TexturePtr& tex) {
+    static auto* copies = new std::unordered_map<uint64_t, std::weak_ptr<Texture>>;
+    const uint64_t key = tex->id() ^ (tex->version() << 48);
+    if (auto kept = (*copies)[key].lock()) return kept;
+    std::vector<uint32_t> px = tex->argb32Pixels();
+    for (uint32_t& p : px) {
+        const uint32_t a = p >> 24;
+        if (a == 0 || a == 255) continue;  // clear, or multiplied by one
+        uint32_t out = a << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = (p >> shift) & 0xff;
+            out |= std::min(a, (c * 255 + a / 2) / a) << shift;
+        }
+        p = out;
+    }
+    TexturePtr copy = Texture::fromArgb32(tex->width(), tex->height(), px);
+    if (!copy) return tex;
+    if (copies->size() > 64) copies->clear();
+    (*copies)[key] = copy;
+    return copy;
+}
+
 }  // namespace
 
 SkeletonNode::SkeletonNode() = default;
@@ -62,6 +88,7 @@ bool SkeletonNode::load(const std::string& jsonFile, const std::string& atlasFil
         const std::string page = FileUtils::getInstance().resolveReferenced(p.name, atlas_->directory);
         TexturePtr tex = page.empty() ? nullptr : TextureCache::getInstance().addImage(page);
         if (!tex) diag::report("skeleton " + jsonFile, "atlas page " + p.name + " did not load");
+        else if (p.premultipliedAlpha) tex = alreadyPremultiplied(tex);
         pages_.push_back(std::move(tex));
     }
     std::unordered_map<std::string_view, const AtlasRegion*> byName;  // first of a name, as findRegion
