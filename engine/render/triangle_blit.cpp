@@ -318,7 +318,13 @@ void blitTriangles(cairo_surface_t* dst, cairo_surface_t* src, const TriangleBat
         if (index[0] >= n || index[1] >= n || index[2] >= n) continue;
         const TriangleVertex* v[3] = {&batch.vertices[index[0]], &batch.vertices[index[1]], &batch.vertices[index[2]]};
         Vec2 p[3];
-        for (int i = 0; i < 3; ++i) p[i] = nodeToDevice.apply(Vec2{v[i]->x, v[i]->y});
+        bool finite = true;
+        for (int i = 0; i < 3; ++i) {
+            p[i] = nodeToDevice.apply(Vec2{v[i]->x, v[i]->y});
+            finite = finite && std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(v[i]->u) &&
+                     std::isfinite(v[i]->v);
+        }
+        if (!finite) continue;  // a pose gone to infinity draws nothing
         // Within 1/512 pixel at its corners, the group's map draws this triangle as its own would.
         const auto fits = [&](const AffineTransform& m) {
             for (int i = 0; i < 3; ++i) {
