@@ -190,6 +190,7 @@ void Renderer::note(DrawCommand c, Rect r) {
 
 bool Renderer::clipsExactly(const DrawCommand& c) const {
     if (c.kind == DrawCommand::Kind::fill) return false;
+    if (c.kind == DrawCommand::Kind::triangles) return true;  // written pixel by pixel
     // Our blit draws turned pictures, and whole pixels are copied: clipped, the same pixels.
     const AffineTransform m = worldToDevice().after(c.nodeToWorld).after(pictureToNode(c.src));
     if (!near(m.b, 0) || !near(m.c, 0)) return true;
@@ -246,6 +247,7 @@ void Renderer::paint(const DrawCommand& c) {
             drawPrepared(c.surface.get(), c.src, c.nodeToWorld, c.opacity, c.blend, {}, 0);
             break;
         case DrawCommand::Kind::fill: paintFill(c.src, c.nodeToWorld, c.color, c.opacity, c.blend); break;
+        case DrawCommand::Kind::triangles: paintTriangles(c); break;
     }
 }
 
