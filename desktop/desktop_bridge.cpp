@@ -22,6 +22,7 @@
 #include "desktop/trace.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 
 extern char** environ;
@@ -264,13 +265,20 @@ void registerDesktopBridge(const BridgeDef& def) {
            if (!spawnDetached(opener, {copied}))
                engine::diag::report(opener, "not available; the picture is in " + copied);
        });
-    auto toGallery = [dir, pictures](const std::vector<std::string>& a) {
-        const std::string from = pictureInDataFolder(dir, a);
-        if (!from.empty()) copyToPictures(from, pictures);
-    };
-    on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
+    on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
+       [dir, pictures](const std::vector<std::string>& a) {
+           const std::string from = pictureInDataFolder(dir, a);
+           if (from.empty() || copyToPictures(from, pictures).empty())
+               engine::NativeCallbacks::invoke("SaveImageToGalleryFailed");
+       });
     // With sharing off, share is the photo button's copy and nothing more; the trace says so.
-    if (!def.share) on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry", toGallery);
+    // (Its failure is not the photo popup's to tell.)
+    if (!def.share)
+        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry",
+           [dir, pictures](const std::vector<std::string>& a) {
+               const std::string from = pictureInDataFolder(dir, a);
+               if (!from.empty()) copyToPictures(from, pictures);
+           });
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
         if (quit) quit();

@@ -8,6 +8,7 @@
 #include "desktop/options.h"
 #include "desktop/quit_gate.h"
 #include "desktop/trace.h"
+#include "engine/core/geometry.h"
 
 class AppDelegate;
 
@@ -38,6 +39,10 @@ private:
     std::unique_ptr<QuitGate> gate_;
     bool quit_ = false;
 };
+
+/// The frame the game is laid out for on a device (window, --frame) of `w` x `h` pixels: the
+/// device's own when it is portrait, 3:4 or taller; otherwise the portrait frame that fits inside.
+engine::Size layoutFrameFor(int w, int h);
 
 /// The asset pack used when --assets is not given: $CAKEPARTY_ASSETS, else the one installed
 /// beside the program (../share/cakeparty), else the build's (../assets, then where it was built).

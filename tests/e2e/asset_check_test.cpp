@@ -18,12 +18,23 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
     // a girl too short to be seen above the batter table.
     fs::copy_file(pack / "MS_home.png", pack / "PopUp_Bg.png", fs::copy_options::overwrite_existing);
     fs::copy_file(pack / "MS_Girl1.json", pack / "Girl1.json", fs::copy_options::overwrite_existing);
+    // Pictures that contradict what the child did: a candle planted with its panel tile, a
+    // round cake body under every shape, a gauge whose bands miss the bake face's turns, an
+    // oven door without glass.
+    fs::copy_file(pack / "ph7_down_Item1_1.png", pack / "ph7_down_Item3_1.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p4_frosting_1_1.png", pack / "ph5_displaycake.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p2_progress.png", pack / "p2_loading.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p2_oven.png", pack / "p2_door1.png", fs::copy_options::overwrite_existing);
     const auto broken = runProgram(CAKEPARTY_EXE, {"--check-assets", pack.string()}, dir_ / "err.txt");
     EXPECT_EQ(broken.status, 1);
     const std::string& report = broken.out;
     for (const char* line : {"Splash.png: error: missing", "MS_bg.png: error:", "MS_boy.json: error: has no animation \"Laugh\"",
                              "flour.plist: error:", "PopUp_Bg.png: error: line ", "short of the 768 x 1024 window",
-                             "Girl1.json: error: line ", "points show above y 469"})
+                             "Girl1.json: error: line ", "points show above y 469",
+                             "ph7_down_Item3_1.png: error: line ", "corner (pixel",
+                             "ph5_displaycake.png: error: line ", "shows beside p4_frosting_2_1.png",
+                             "p2_loading.png: error: line ", "where it should be red",
+                             "p2_door1.png: error: line ", "hiding what lies behind"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 
