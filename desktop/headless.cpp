@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "desktop/frame_times.h"
 #include "desktop/monkey.h"
@@ -38,13 +39,16 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "cakeparty: the game did not start\n");
         return 1;
     }
+    Screen screen;
     if (o.monkey) {
         const uint32_t seed = o.seed.value_or(1);
-        const MonkeyReport report = runMonkey(session, o.monkey, seed, o.start);
+        // Drawn as the window draws, so the renderer's damage and purges are shaken too.
+        std::function<void()> draw;
+        if (o.drawEveryFrame) draw = [&screen] { screen.draw(false); };
+        const MonkeyReport report = runMonkey(session, o.monkey, seed, o.start, draw);
         std::fputs(describe(report, seed).c_str(), stdout);
         return report.failure.empty() ? 0 : 1;
     }
-    Screen screen;
     ScriptPlayer player(std::move(script), o.script, o.shots, session, screen);
     auto* director = engine::Director::getInstance();
     const uint64_t lastFrame = o.until ? frameAt(*o.until) : UINT64_MAX;
