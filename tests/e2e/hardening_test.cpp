@@ -121,7 +121,10 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         std::vector<std::string> extra;
         const char* reached;
     };
-    for (const Case& c : {Case{{}, "MainScreen ("}, Case{{"--start", "CakeMaker_View"}, "CakeMaker_View ("}}) {
+    // Started on the oven, drawing every frame as the window does: the oven's own moves get its
+    // task done, and the game goes on from there.
+    for (const Case& c : {Case{{}, "MainScreen reached 1, task done 1"},
+                          Case{{"--start", "Phase_2_oven", "--draw-every-frame"}, "phase3_phase4 reached"}}) {
         std::vector<std::string> args = {"--headless", "--monkey", "400", "--seed", "2", "--assets", CAKEPARTY_ASSETS,
                                          "--data", (dir_ / "data").string(), "--shots", (dir_ / "shots").string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
