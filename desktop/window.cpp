@@ -7,6 +7,7 @@
 
 #include "desktop/dump.h"
 #include "desktop/frame_times.h"
+#include "desktop/headless.h"
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
@@ -183,6 +184,7 @@ int runWindow(const Options& opt) {
                 }
             }
             if (tex) SDL_DestroyTexture(tex);
+            if (outputsFailed(session, times, true)) status = 1;
         }
     }
     SDL_DestroyRenderer(sdl);
