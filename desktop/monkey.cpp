@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -62,6 +63,8 @@ public:
                 noteShownDone();
                 idle(pauseFrames());
             }
+        } catch (const std::bad_alloc&) {
+            throw;  // not the game's fault: the program ends saying so
         } catch (const std::exception& e) {
             report_.failure = std::string("exception out of a frame: ") + e.what();
         } catch (...) {

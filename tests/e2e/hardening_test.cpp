@@ -109,7 +109,9 @@ TEST_F(RunnerTest, ABrokenPlayButtonShowsAStandInThatStillPlays) {
     EXPECT_NE(r.err.find("stand-in"), std::string::npos) << r.err;  // of the size the manifest gives
     const auto dump = nlohmann::json::parse(readText(dir_ / "shots" / "main.json"));
     for (const auto& n : dump["nodes"])
-        if (n["name"] == "playButton") EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+        if (n["name"] == "playButton") {
+            EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+        }
     bool started = false;
     for (const auto& e : readTrace(dir_ / "t.jsonl")) started = started || (e["ev"] == "scene" && e["name"] == "NewScreen");
     EXPECT_TRUE(started) << "the stand-in button leads on to the start screen";
@@ -133,8 +135,39 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         EXPECT_NE(r.out.find("monkey: 400 events"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.reached), std::string::npos) << r.out;
         // Started on a screen, the run stays there: home brings that screen back.
-        if (!c.extra.empty()) EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
+        if (!c.extra.empty()) {
+            EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
+        }
     }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
+#ifdef CAKEPARTY_LSAN_SUPPRESSIONS
+    GTEST_SKIP() << "the sanitizers reserve more address space than these limits allow";
+#endif
+    // Limits from too small to start to enough for the first minute: whichever step runs out
+    // (fonts at start-up, pictures, a capture, a shot), the end is the same.
+    int stopped = 0;
+    for (const int mb : {60, 100, 150, 200, 250, 400}) {
+        const fs::path data = dir_ / ("data" + std::to_string(mb));
+        std::vector<std::string> args = {"-c", "ulimit -v " + std::to_string(mb * 1024) + "; exec \"$0\" \"$@\"",
+                                         CAKEPARTY_EXE, "--headless", "--seed", "1", "--assets", CAKEPARTY_ASSETS,
+                                         "--script", CAKEPARTY_SOURCE_DIR "/assets/walkthrough.script", "--until", "60",
+                                         "--shots", (dir_ / "shots").string(), "--data", data.string()};
+        const auto r = runProgram("/bin/sh", args, dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << mb << " MB: status " << r.status << "\n" << r.err;
+        if (r.status == 1) {
+            ++stopped;
+            EXPECT_EQ(r.err, "cakeparty: out of memory, the game has to stop\n") << mb << " MB";
+        }
+    }
+    EXPECT_GT(stopped, 0) << "no limit was small enough to run out";
 }
 
 }  // namespace
