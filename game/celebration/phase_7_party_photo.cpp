@@ -12,6 +12,7 @@
 #include "engine/render/sprite.h"
 #include "game/app/demo_class.h"
 #include "game/app/globals.h"
+#include "game/app/phrases.h"
 #include "game/celebration/phase_7.h"
 #include "game/toolkit/cake_photo.h"
 #include "game/toolkit/door_choice.h"
@@ -95,7 +96,7 @@ void phase_7::partyButtonTouch(Vec2 p) {
         // Whatever a closed question left behind, a yes now means the room.
         if (partyHomeButton) partyHomeButton->setTag(kTagRoomAsked);
         if (homeButton) homeButton->setTag(cakeparty::kTagAnsweredNo);
-        if (popupLabel) popupLabel->setString(localisedLines({"Do you want to", "change the room?"}));
+        if (popupLabel) popupLabel->setString(localisedLines({kRoomQuestionKeys[0], kRoomQuestionKeys[1]}));
         popupEntry();
     } else if (hits(partyHomeButton, p) && free && !busy(partyHomeButton)) {
         TapSound();
@@ -159,7 +160,7 @@ void phase_7::photo_Popup() {
     ok->setScale(ds.avg);
     ok->setName("photoOkLabel");
     photoOkButton->addChild(ok);
-    auto message = popupCaption(localisedLines({"Your image has ", "been saved to ", "your Camera Roll!"}));
+    auto message = popupCaption(localisedLines({kPhotoSavedKeys[0], kPhotoSavedKeys[1], kPhotoSavedKeys[2]}));
     message->setPosition(designAt({389, 555}));
     message->setScale(ds.avg);
     message->setName("photoMessage");
