@@ -40,8 +40,10 @@ nlohmann::ordered_json inspectJson(const std::string& path) {
     using J = nlohmann::ordered_json;
     const std::string ext = extensionOf(path);
     if (ext == ".png") {
-        const auto tex = engine::Texture::loadPng(path);
-        if (!tex) return J{{"kind", "picture"}, {"error", "not a readable PNG picture"}};
+        const auto bytes = engine::FileUtils::readFileAt(path);
+        std::string why = "cannot read the picture";
+        const auto tex = bytes ? engine::Texture::loadPngData(*bytes, path, engine::kMaxPicturePixels, &why) : nullptr;
+        if (!tex) return J{{"kind", "picture"}, {"error", why}};
         return J{{"kind", "picture"}, {"w", tex->width()}, {"h", tex->height()}};
     }
     if (ext == ".json") return engine::inspectSkeletonFile(path);

@@ -17,13 +17,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string_view>
 
 #include "desktop/trace.h"
+#include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 
 extern char** environ;
@@ -106,25 +107,6 @@ std::vector<pid_t>& startedViewers() {
 
 }  // namespace
 
-namespace {
-
-// A new file in `folder` named `name` and a random suffix, the way mkstemp names one, but made
-// 0666 so the umask decides who may read it, as for any file a program makes; close-on-exec.
-int createTempIn(const std::string& folder, const std::string& name, std::string& tmp) {
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 pick{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix(6, 'x');
-        for (char& c : suffix) c = kChars[pick() % (sizeof kChars - 1)];
-        tmp = (fs::path(folder) / (name + ".tmp-" + suffix)).string();
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-}  // namespace
-
 std::string copyUnique(const std::string& from, const std::string& folder, const std::string& name) {
     std::ifstream in(from, std::ios::binary);
     if (!in) {
@@ -143,7 +125,7 @@ std::string copyUnique(const std::string& from, const std::string& folder, const
     const fs::path n(name);
     // Same temporary naming as every other save of the game, so leftovers are recognised.
     std::string tmp;
-    const int fd = createTempIn(folder, name, tmp);
+    const int fd = engine::createTempBeside((fs::path(folder) / name).string(), tmp);
     if (fd < 0) {
         engine::diag::report(folder, std::string("cannot create a file: ") + std::strerror(errno));
         return "";
@@ -315,7 +297,8 @@ void registerDesktopBridge(const BridgeDef& def) {
     on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
        [dir](const std::vector<std::string>& a) {
            const std::string from = pictureInDataFolder(dir, a);
-           if (!from.empty()) copyToPictures(from);
+           if (from.empty() || copyToPictures(from).empty())
+               engine::NativeCallbacks::invoke("SaveImageToGalleryFailed");
        });
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {

@@ -91,7 +91,8 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         if (error) *error = "cannot make the writable folder";
         return false;
     }
-    // Writes cut short by a kill leave their temporary files; nothing else writes here yet.
+    // Writes cut short by a kill leave their temporary files; those of a second game on the
+    // same folder are still young and stay.
     engine::removeStaleTempFiles(writable_);
     engine::UserDefault::getInstance().setStorePath((fs::path(writable_) / "UserDefault.xml").string());
 

@@ -27,6 +27,10 @@ AffineTransform pictureToNode(const Rect& src) {
 }
 
 bool near(float v, float w) { return std::fabs(v - w) < 1e-4f; }
+
+// A pixel number as an int: far beyond any frame (a node scaled past all reason) all are alike,
+// so the value is clamped first and a float never overflows the int; NaN reads as far left.
+int wholePixel(double v) { return v > -1e8 ? (v < 1e8 ? int(v) : int(1e8)) : int(-1e8); }
 bool integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
 cairo_matrix_t toCairo(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
@@ -640,9 +644,9 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
         bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
     }
-    const int ix0 = std::max(0, int(std::floor(bx0)) - 1), iy0 = std::max(0, int(std::floor(by0)) - 1);
-    const int ix1 = std::min(pixelWidth(), int(std::ceil(bx1)) + 1);
-    const int iy1 = std::min(pixelHeight(), int(std::ceil(by1)) + 1);
+    const int ix0 = std::max(0, wholePixel(std::floor(bx0)) - 1), iy0 = std::max(0, wholePixel(std::floor(by0)) - 1);
+    const int ix1 = std::min(pixelWidth(), wholePixel(std::ceil(bx1)) + 1);
+    const int iy1 = std::min(pixelHeight(), wholePixel(std::ceil(by1)) + 1);
     if (ix1 <= ix0 || iy1 <= iy0) return;  // wholly outside the target
     std::string key = sourceKey;
     for (const float v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) appendKey(key, v);
@@ -723,9 +727,9 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
             const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
             bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
         }
-        ox = int(std::floor(bx0)) - 1, oy = int(std::floor(by0)) - 1;
-        plan = {AffineTransform::translation(-float(ox), -float(oy)).after(m), int(std::ceil(bx1)) + 1 - ox,
-                int(std::ceil(by1)) + 1 - oy, alphaOnly};
+        ox = wholePixel(std::floor(bx0)) - 1, oy = wholePixel(std::floor(by0)) - 1;
+        plan = {AffineTransform::translation(-float(ox), -float(oy)).after(m), wholePixel(std::ceil(bx1)) + 1 - ox,
+                wholePixel(std::ceil(by1)) + 1 - oy, alphaOnly};
         key = alphaOnly ? "stamp-a" : "stamp";
         for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
         appendKey(key, q);

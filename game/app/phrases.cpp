@@ -16,5 +16,6 @@ std::vector<std::string> gamePhrases() {
     for (const cakeparty::FrameTexts& t : cakeparty::kFrameTexts) add(t.resetKeys);
     add(kRoomQuestionKeys);
     add(kPhotoSavedKeys);
+    add(kPhotoNotSavedKeys);
     return out;
 }

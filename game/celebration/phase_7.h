@@ -171,8 +171,11 @@ public:
     bool partyTouchBegan(engine::Vec2 p);
     /// Builds the photo-saved popup.
     void photo_Popup();
-    /// Saves the party without its buttons as "Phase9_Image_Save.png" and hands it to the gallery.
+    /// Saves the party without its buttons as "Phase9_Image_Save.png" and hands it to the gallery;
+    /// the photo popup comes in once the save has told how it went.
     void Take_Photo();
+    /// Sets the photo popup's message to saved or not saved and brings the popup in.
+    void showPhotoOutcome(bool saved);
     /// Builds the door choice of a room change.
     void Change_RoomFunc();
 
@@ -185,6 +188,7 @@ public:
     bool biteStarted = false;
     int eatenDotCount = 0;
     bool photoPopupOpen = false;
+    bool photoSavePending = false;
     bool clapSoundStarted = false;
     int chosenGift = 0;
     unsigned birthdaySongId = 0;
@@ -203,6 +207,7 @@ public:
     std::array<engine::Sprite*, 6> tableGifts{};  ///< from 1
     engine::Layer* photoPopupLayer = nullptr;
     engine::Sprite* photoOkButton = nullptr;
+    engine::Label* photoMessage = nullptr;
     /// The door choice of the latest room change (empty before one).
     cakeparty::DoorChoiceNodes roomDoors;
 

@@ -58,7 +58,7 @@ bool NewScreen::init() {
     background->runAction(DelayTime::create(2.1f));  // touches wait until the buttons are in
 
     const std::string text =
-        std::string(MultiLanguageString(kWelcomeKeys[0])) + "\n" + MultiLanguageString(kWelcomeKeys[1]);
+        std::string(MultiLanguageString(kWelcomeKeys.begin()[0])) + "\n" + MultiLanguageString(kWelcomeKeys.begin()[1]);
     auto label = Label::createWithSystemFont(text, cakeparty::kPopupFont, cakeparty::kWelcomeFontSize, {}, TextHAlignment::LEFT,
                                              TextVAlignment::TOP);
     label->setName("question");

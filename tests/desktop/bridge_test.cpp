@@ -17,6 +17,7 @@
 #include "engine/core/director.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,6 +146,20 @@ TEST_F(BridgeTest, GalleryCopiesEachPhotoUnderANewName) {
     for (const auto& f : filesIn(pictures / "cakeparty")) texts.push_back(testsupport::readText(f));
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(BridgeTest, AGalleryCopyThatCannotBeMadeIsToldToTheGame) {
+    // The pictures folder is a file: nothing can go in it.
+    testsupport::writeText(dir_ / "pictures", "a file");
+    ::setenv("XDG_PICTURES_DIR", (dir_ / "pictures").c_str(), 1);
+    registerDesktopBridge({false, dir_.string(), nullptr, nullptr});
+    registerNativeCallbacks();
+    testsupport::writeText(dir_ / "Phase9_Image_Save.png", "photo");
+    EXPECT_FALSE(demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string()));
+    ::setenv("XDG_PICTURES_DIR", (dir_ / "gallery").c_str(), 1);
+    EXPECT_TRUE(demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string()));
+    ::unsetenv("XDG_PICTURES_DIR");
+    engine::NativeCallbacks::unregisterAll();
 }
 
 TEST_F(BridgeTest, AnUnfinishedCopyOfOursIsClearedByTheNextAndNothingElseIsTouched) {

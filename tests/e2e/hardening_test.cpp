@@ -13,15 +13,20 @@ TEST_F(RunnerTest, AScriptThatIsAFolderIsAnErrorNotAnEmptyRun) {
 
 TEST_F(RunnerTest, StartUpRemovesTemporaryFilesLeftByKilledWritesAndFlushesOnce) {
     const fs::path data = dir_ / "data";
-    for (const char* left : {"UserDefault.xml.tmp-a1B2c3", "Save_CakeImage.png.tmp-ZZ9zz9"})
+    for (const char* left : {"UserDefault.xml.tmp-a1B2c3", "Save_CakeImage.png.tmp-ZZ9zz9"}) {
         writeText(data / left, std::string(1000, 'x'));
+        fs::last_write_time(data / left, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
     writeText(data / "keep.tmp-notes.txt", "mine");
+    // Another game on the same folder is writing this one now.
+    writeText(data / "Phase9_Image_Save.png.tmp-Now123", "half");
     const auto r = headless(script("0.5 quit\n"), dir_ / "t.jsonl");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"UserDefault.xml", "keep.tmp-notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Phase9_Image_Save.png.tmp-Now123", "UserDefault.xml",
+                                               "keep.tmp-notes.txt"}));
     int flushes = 0;
     for (const auto& e : readTrace(dir_ / "t.jsonl")) flushes += e["ev"] == "flush";
     EXPECT_EQ(flushes, 1);  // the launch writes its keys, then the store once

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/io/atomic_file.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/fx/skeleton/skeleton_node.h"
+#include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
+#include "game/app/demo_class.h"
 #include "engine/render/image.h"
 #include "engine/render/label.h"
 #include "engine/render/render_texture.h"
@@ -275,6 +279,45 @@ TEST_F(FeastTest, ThePhotoLeavesOutTheButtonsAndThePopup) {
     backKey();
     EXPECT_FALSE(party_->photoPopupOpen);
     EXPECT_FALSE(party_->isPopupOpen);
+}
+
+TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
+    const PlistDict dictionary = towerPositions;
+    for (const char* key : {"Your image has ", "been saved to ", "your Camera Roll!", "Could not save ", "the picture."})
+        towerPositions[key] = PlistValue(PlistArray(14, PlistValue(key)));
+    registerNativeCallbacks();
+    struct Case {
+        const char* what;
+        bool writeFails, galleryFails;
+    };
+    for (const Case c : {Case{"the write fails", true, false}, Case{"the gallery copy fails", false, true},
+                         Case{"both work", false, false}}) {
+        SCOPED_TRACE(c.what);
+        const bool fails = c.writeFails || c.galleryFails;
+        // A shell that answers a copy it cannot make as the desktop's does.
+        JavaBridge::registerStaticMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V",
+                                         [&](const std::vector<std::string>&) {
+                                             if (c.galleryFails) NativeCallbacks::invoke("SaveImageToGalleryFailed");
+                                         });
+        engine::simulateCrashBeforeRename(c.writeFails);
+        down(centre(party_->cameraButton));
+        // Before the save has answered, nothing of the popup is in sight.
+        EXPECT_TRUE(party_->photoPopupOpen);
+        EXPECT_EQ(party_->photoPopupLayer->getNumberOfRunningActions(), 0);
+        up(centre(party_->cameraButton));
+        advance(0.7f);
+        engine::simulateCrashBeforeRename(false);
+        const std::string message = party_->photoMessage->getString();
+        EXPECT_EQ(message.find("saved to") == std::string::npos, fails) << message;
+        EXPECT_EQ(message.find("Could not save") != std::string::npos, fails) << message;
+        EXPECT_NEAR(party_->photoPopupLayer->getPositionY(), 2.6f * float(I5_Width), 0.5f);
+        backKey();
+        EXPECT_FALSE(party_->photoPopupOpen);
+        advance(0.7f);
+    }
+    JavaBridge::unregisterAll();
+    NativeCallbacks::unregisterAll();
+    towerPositions = dictionary;
 }
 
 TEST_F(FeastTest, DoorTwoAfterDoorOneAndNextOnlyAfterADoor) {

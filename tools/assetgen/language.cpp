@@ -13,7 +13,7 @@ const std::vector<std::string> kKeys = {
     "      new food?",      "Are you sure you",     "  want to reset ",  "   your frosting?",
     "     your icing?",     "     your food?",      "want to reset the ", "        candles?",
     "    want to reset ",   "your decoration?",     "change the room?",  "Your image has ",
-    "been saved to ",       "your Camera Roll!",
+    "been saved to ",       "your Camera Roll!",    "Could not save ",   "the picture.",
 };
 
 std::string escapeXml(const std::string& s) {
