@@ -26,8 +26,10 @@ const char* usageText() {
            "  --check-assets DIR    check an asset pack against the manifest\n"
            "  --start SCENE         start at this screen (its class name) instead of the splash\n"
            "  --monkey N            headless: send N random touches, drags, back keys, pauses\n"
-           "                        and resumes (repeatable with --seed), report the scenes reached;\n"
-           "                        with --start, going home brings that screen back\n"
+           "                        and resumes and each scene's own task moves (repeatable with\n"
+           "                        --seed), report the scenes reached and the tasks done; with\n"
+           "                        --start, going home brings that screen back; with\n"
+           "                        --draw-every-frame, every frame is drawn\n"
            "  --verbose             report files that fail to load and similar trouble\n"
            "  --version, --help\n";
 }
