@@ -65,22 +65,30 @@ long pageSize = 4096;
 // the limit, by the size of a thread's stack or a font cache at most.
 constexpr unsigned long long kNearLimit = 64ull << 20;
 
-// True when the address space is limited and nearly used up (the kernel then refuses
-// allocations, which libraries such as GLib answer with an abort and fontconfig with a fault).
+// True when the address space or the data segment is limited and nearly used up (the kernel
+// then refuses allocations, which libraries such as GLib answer with an abort and fontconfig
+// with a fault).
 bool nearMemoryLimit() {
-    rlimit lim{};
-    if (::getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return false;
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[64] = {};
+    char buf[128] = {};
     const ssize_t got = ::read(fd, buf, sizeof buf - 1);
     ::close(fd);
     if (got <= 0) return false;
-    unsigned long long pages = 0;
-    for (const char* c = buf; *c >= '0' && *c <= '9'; ++c) pages = pages * 10 + unsigned(*c - '0');
-    const unsigned long long used = pages * (unsigned long long)pageSize;
-    const unsigned long long limit = lim.rlim_cur;
-    return used + std::max(kNearLimit, limit / 8) >= limit;
+    // Fields in pages: size resident shared text lib data dirty.
+    unsigned long long field[7] = {};
+    const char* c = buf;
+    for (int i = 0; i < 7 && *c; ++i) {
+        while (*c == ' ') ++c;
+        for (; *c >= '0' && *c <= '9'; ++c) field[i] = field[i] * 10 + unsigned(*c - '0');
+    }
+    auto near = [](int resource, unsigned long long pages) {
+        rlimit lim{};
+        if (::getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return false;
+        const unsigned long long used = pages * (unsigned long long)pageSize, limit = lim.rlim_cur;
+        return used + std::max(kNearLimit, limit / 8) >= limit;
+    };
+    return near(RLIMIT_AS, field[0]) || near(RLIMIT_DATA, field[5]);
 }
 
 // GLib tells of its failure before it aborts; near the limit our line says it instead.
