@@ -107,8 +107,9 @@ private:
         return out;
     }
 
+    // `rare`: the weight a button that throws the task away passes on to what it holds (its caption).
     void walk(const engine::Node& n, const engine::AffineTransform& parentToWorld, const engine::Rect& screen,
-              std::vector<Target>& out) {
+              std::vector<Target>& out, double rare = 1.0) {
         if (!report_.failure.empty()) return;
         const engine::Vec2 p = n.getPosition();
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(n.getScaleX()) ||
@@ -119,15 +120,15 @@ private:
         }
         const engine::AffineTransform toWorld = parentToWorld.after(n.getNodeToParentTransform());
         const engine::Size cs = n.getContentSize();
+        if (inTask() && leavesTask(n.getName())) rare = kLeavingWeight;
         if (cs.width > 0 && cs.height > 0 && n.getParent()) {
             const engine::Rect box = toWorld.apply(engine::Rect(0, 0, cs.width, cs.height));
             const double area = double(box.size.width) * box.size.height;
-            const double rare = inTask() && leavesTask(n.getName()) ? kLeavingWeight : 1.0;
             if (area > 1 && box.intersectsRect(screen))
                 out.push_back({&n, box, rare / std::sqrt(area), n.isVisible()});
         }
         if (!n.isVisible()) return;
-        for (const engine::NodePtr& c : n.getChildren()) walk(*c, toWorld, screen, out);
+        for (const engine::NodePtr& c : n.getChildren()) walk(*c, toWorld, screen, out, rare);
     }
 
     engine::Vec2 anywhere() {
