@@ -175,5 +175,14 @@ TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
     EXPECT_GT(stopped, 0) << "no limit was small enough to run out";
 }
 
+TEST_F(RunnerTest, WithoutAFontToDrawWithTheGameSaysSoAtStartUp) {
+    writeText(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + (dir_ / "cache").string() +
+                                       "</cachedir></fontconfig>\n");
+    const auto r = runProgram(CAKEPARTY_EXE, {"--headless", "--until", "1", "--data", (dir_ / "data").string()},
+                              dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy", "FONTCONFIG_FILE=" + (dir_ / "fonts.conf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cakeparty: cannot draw text"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace e2e
