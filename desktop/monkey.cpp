@@ -245,7 +245,30 @@ private:
         return nullptr;
     }
 
+    // Every shown node matching `pattern`, in number order.
+    static std::vector<const Target*> allNamed(std::string_view pattern, const std::vector<Target>& ts, bool hiddenToo) {
+        std::vector<const Target*> found;
+        for (const Target& t : ts)
+            if ((t.shown || hiddenToo) && matchesName(pattern, t.node->getName())) found.push_back(&t);
+        std::stable_sort(found.begin(), found.end(), [](const Target* a, const Target* b) {
+            return memberNumber(a->node->getName()) < memberNumber(b->node->getName());
+        });
+        return found;
+    }
+
     void taskMove(const TaskMove& m, const std::vector<Target>& ts) {
+        if (m.path == TaskPath::TapEach) {
+            auto* events = director().getEventDispatcher();
+            for (const Target* t : allNamed(m.from, ts, false)) {
+                if (!report_.failure.empty()) return;
+                const engine::Vec2 at = aimAt(t->box, m.aim);
+                events->queueTouchBegan(at);
+                idle(1);
+                events->queueTouchEnded(at);
+                idle(between(1, 4));
+            }
+            return;
+        }
         const Target* from = shownNamed(m.from, ts);
         if (!from) return;
         auto* events = director().getEventDispatcher();
@@ -254,7 +277,8 @@ private:
         events->queueTouchBegan(at);
         idle(1);
         switch (m.path) {
-            case TaskPath::Tap: break;
+            case TaskPath::Tap:
+            case TaskPath::TapEach: break;
             case TaskPath::Line:
                 if (const Target* to = shownNamed(m.to, ts)) glide(at, aimAt(to->box, m.aim));
                 break;
@@ -288,13 +312,7 @@ private:
                 }
                 if (!probe) break;
                 const engine::Vec2 grip = aimAt(*probe, Aim::Centre) - at;
-                std::vector<const Target*> dots;
-                for (const Target& t : ts)
-                    if ((t.shown || m.hiddenTargets) && matchesName(m.to, t.node->getName())) dots.push_back(&t);
-                std::stable_sort(dots.begin(), dots.end(), [](const Target* a, const Target* b) {
-                    return memberNumber(a->node->getName()) < memberNumber(b->node->getName());
-                });
-                for (const Target* dot : dots)
+                for (const Target* dot : allNamed(m.to, ts, m.hiddenTargets))
                     if (!glide(at, aimAt(dot->box, m.aim) - grip)) break;
                 break;
             }

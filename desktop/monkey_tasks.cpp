@@ -58,7 +58,7 @@ constexpr TaskMove kParty[] = {
     {P::Line, "candleItem*", "slotMarker*"},
     {P::Tap, "nextButton"},
     {.path = P::Through, .from = "lighter", .to = "candleCopy*", .probe = "tipProbe", .aim = Aim::Top},
-    {P::Tap, "eatDot*"},
+    {P::TapEach, "eatDot*"},
     {P::Tap, "noButton"},
     {P::Tap, "photoOkButton"},
 };

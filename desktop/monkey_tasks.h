@@ -11,6 +11,7 @@ namespace cakeparty {
 /// starts with what comes before it (numbered members: cutDots1, cutDots2, ...).
 enum class TaskPath {
     Tap,      ///< tap a shown `from` node
+    TapEach,  ///< tap every shown `from` node in number order (bites all round the cake)
     Line,     ///< drag a shown `from` node onto a shown `to` node
     Rows,     ///< take `from`, go row by row over the box of `over`, then end on `to` if given
     Through,  ///< take `from`, then bring its `probe` over each `to` node in number order
