@@ -40,6 +40,7 @@ std::string chunkName(const unsigned char* type) {
 // header comes first and image data comes before the end. Fills `data` with the image data.
 std::string chunkFault(const std::vector<uint8_t>& bytes, std::vector<const uint8_t*>* data = nullptr,
                        std::vector<size_t>* sizes = nullptr) {
+    if (bytes.size() < 8) return "not a PNG picture";
     size_t at = 8;  // after the signature
     bool first = true, sawData = false;
     while (bytes.size() - at >= 12) {
@@ -58,7 +59,7 @@ std::string chunkFault(const std::vector<uint8_t>& bytes, std::vector<const uint
         if (std::memcmp(type, "IEND", 4) == 0) return sawData ? "" : "no image data";
         at += 12 + size_t(length);
     }
-    return bytes.size() < 8 ? "not a PNG picture" : "the file ends before the end chunk";
+    return "the file ends before the end chunk";
 }
 
 // Bytes of one filtered row (without its filter byte) for `width` pixels of `bits` each.
@@ -165,7 +166,7 @@ cairo_surface_t* decodePngSurface(const std::vector<uint8_t>& bytes, std::string
             const std::string fault = st != CAIRO_STATUS_SUCCESS ? pngFault(bytes) : "";
             *why = st == CAIRO_STATUS_SUCCESS ? "picture has no pixels"
                    : !fault.empty()           ? "corrupt PNG: " + fault
-                                              : std::string("PNG not decoded (") + cairo_status_to_string(st) + ")";
+                                              : std::string("corrupt PNG: the decoder refused it");
         }
         cairo_surface_destroy(s);
         return nullptr;
@@ -183,7 +184,7 @@ cairo_surface_t* decodePngSurface(const std::vector<uint8_t>& bytes, std::string
     return out;
 }
 
-bool pngChunksIntact(const std::vector<uint8_t>& bytes) { return bytes.size() >= 8 && chunkFault(bytes).empty(); }
+bool pngChunksIntact(const std::vector<uint8_t>& bytes) { return chunkFault(bytes).empty(); }
 
 std::string pngFault(const std::vector<uint8_t>& bytes) {
     std::vector<const uint8_t*> data;

@@ -71,12 +71,13 @@ void Texture::finishDecoding() const {
         if (why.empty()) why = "picture does not match its header";
         if (surface_) cairo_surface_destroy(surface_);
         surface_ = standInName_.empty() ? nullptr : standInSurface(width_, height_);
-        if (surface_)
+        if (surface_) {
             std::fprintf(stderr, "cakeparty: picture %s cannot be decoded (%s); showing a %dx%d stand-in\n",
                          standInName_.c_str(), why.c_str(), width_, height_);
-        else
+        } else {
             diag::report(job_->what(), why);
-        if (!surface_) surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        }
     }
     job_.reset();
 }

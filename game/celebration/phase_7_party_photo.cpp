@@ -1,6 +1,8 @@
 // The party's four buttons: camera (a photo to the gallery and a popup saying how it went), share,
 // home, and room, which asks first and then offers three doors; Next puts the chosen room
 // behind the unchanged decoration.
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_engine.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "render_test_util.h"
 
 using namespace engine;
@@ -188,5 +190,15 @@ TEST(Renderer, AbsurdScalesDrawWithoutOverflowingPixelNumbers) {
             }
             f.image();
         }
+        // A node so scaled, drawn as a scene draws it.
+        auto node = Sprite::createWithTexture(red);
+        node->setPosition({20, 20});
+        node->setScale(s);
+        node->setRotation(15);
+        auto canvas = RenderTexture::create(40, 40);
+        canvas->begin();
+        canvas->drawNode(*node);
+        canvas->end();
+        canvas->newImage();
     }
 }

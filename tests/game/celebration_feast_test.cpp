@@ -288,10 +288,11 @@ TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
     registerNativeCallbacks();
     struct Case {
         const char* what;
-        bool writeFails, galleryFails;
+        bool writeFails, galleryFails, secondGameStarts;
     };
-    for (const Case c : {Case{"the write fails", true, false}, Case{"the gallery copy fails", false, true},
-                         Case{"both work", false, false}}) {
+    for (const Case c : {Case{"the write fails", true, false, false}, Case{"the gallery copy fails", false, true, false},
+                         Case{"both work", false, false, false},
+                         Case{"a second game starts on the same folder meanwhile", false, false, true}}) {
         SCOPED_TRACE(c.what);
         const bool fails = c.writeFails || c.galleryFails;
         // A shell that answers a copy it cannot make as the desktop's does.
@@ -300,6 +301,8 @@ TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
                                              if (c.galleryFails) NativeCallbacks::invoke("SaveImageToGalleryFailed");
                                          });
         engine::simulateCrashBeforeRename(c.writeFails);
+        // Its start clears the folder while the picture is between its temporary file and the rename.
+        if (c.secondGameStarts) engine::runBeforeRename([this] { engine::removeStaleTempFiles(dir_.string()); });
         down(centre(party_->cameraButton));
         // Before the save has answered, nothing of the popup is in sight.
         EXPECT_TRUE(party_->photoPopupOpen);
@@ -307,6 +310,7 @@ TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
         up(centre(party_->cameraButton));
         advance(0.7f);
         engine::simulateCrashBeforeRename(false);
+        engine::runBeforeRename({});
         const std::string message = party_->photoMessage->getString();
         EXPECT_EQ(message.find("saved to") == std::string::npos, fails) << message;
         EXPECT_EQ(message.find("Could not save") != std::string::npos, fails) << message;
