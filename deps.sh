@@ -1,7 +1,7 @@
 # Shared set-up of ./play and ./test: the Debian packages and the build.
 DEBIAN_PACKAGES="cmake make g++ pkg-config libcairo2-dev libpango1.0-dev libsdl2-dev libsdl2-mixer-dev \
 libpugixml-dev nlohmann-json3-dev zlib1g-dev libtiff-dev libgtest-dev libgmock-dev libbenchmark-dev \
-libespeak-ng-dev espeak-ng-data libmp3lame-dev fonts-comfortaa fonts-noto-core fonts-dejavu-core \
+festival festvox-us-slt-hts sox libmp3lame-dev fonts-comfortaa fonts-noto-core fonts-dejavu-core \
 xvfb xauth xkb-data x11-xkb-utils"
 
 install_missing_packages() {

@@ -60,4 +60,22 @@ void BM_SkeletonParse(benchmark::State& st) {
 }
 BENCHMARK(BM_SkeletonParse)->Unit(benchmark::kMicrosecond);
 
+// An export with 100k animations (about 1.4 MB): reading it must stay linear in its keys.
+void BM_SkeletonParseManyKeys(benchmark::State& st) {
+    std::string text = R"({"skeleton":{"spine":"4.2.11"},"bones":[{"name":"root"}],"animations":{)";
+    for (int i = 0; i < 100000; ++i) {
+        if (i) text += ',';
+        text += "\"anim" + std::to_string(i) + "\":{}";
+    }
+    text += "}}";
+    for (auto _ : st) {
+        const auto data = engine::parseSkeletonJson(text);
+        if (!data || data->animations.size() != 100000 || data->animations[99999].name != "anim99999")
+            st.SkipWithError("animations lost or out of order");
+        benchmark::DoNotOptimize(data);
+    }
+    st.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_SkeletonParseManyKeys)->Unit(benchmark::kMillisecond);
+
 }  // namespace

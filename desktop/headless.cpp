@@ -49,6 +49,7 @@ int runHeadless(const Options& o) {
         return 1;
     }
     Screen screen;
+    screen.setOutput(o.frameWidth, o.frameHeight);  // shots at the frame's own pixels
     if (o.monkey) {
         const uint32_t seed = o.seed.value_or(1);
         // Drawn as the window draws, so the renderer's damage and purges are shaken too.

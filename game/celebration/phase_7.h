@@ -144,10 +144,14 @@ public:
         float at;
         void (phase_7::*run)();
     };
-    /// Runs every row of `cues` on the scene layer (so leaving the scene cancels them).
-    void runCues(std::span<const PartyCue> cues);
+    /// Runs every row of `cues`, `after` seconds later, on the scene layer (so leaving the
+    /// scene cancels them).
+    void runCues(std::span<const PartyCue> cues, float after = 0);
     /// The moments after finish_light, for tests and benches.
     static std::span<const PartyCue> finishLightCues();
+    /// Seconds after finish_light when eating opens: 4, or once the last of `candles` has
+    /// flown off the cake if that is later.
+    static float eatingOpensAt(int candles);
     /// 7 s after light_off: the song ends, the gift box brings a gift, the candles fly off.
     void finish_light();
     /// Stops every effect, then girl 1's clapping loops again.

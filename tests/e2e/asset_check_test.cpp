@@ -32,6 +32,13 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"maxParticles", "2000"}, {"startParticleSize", "1024"}})
         smoke = std::regex_replace(smoke, std::regex("(<key>" + key + "</key>\\s*<real>)[^<]*"), "$01" + value);
     writeText(pack / "smoke.plist", smoke);
+    // Pictures that contradict what the child did: a candle planted with its panel tile, a
+    // round cake body under every shape, a gauge whose bands miss the bake face's turns, an
+    // oven door without glass.
+    fs::copy_file(pack / "ph7_down_Item1_1.png", pack / "ph7_down_Item3_1.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p4_frosting_1_1.png", pack / "ph5_displaycake.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p2_progress.png", pack / "p2_loading.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p2_oven.png", pack / "p2_door1.png", fs::copy_options::overwrite_existing);
     const auto broken = runProgram(CAKEPARTY_EXE, {"--check-assets", pack.string()}, dir_ / "err.txt");
     EXPECT_EQ(broken.status, 1);
     const std::string& report = broken.out;
@@ -40,7 +47,11 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
                              "Girl1.json: error: line ", "points show above y 469",
                              "MS_Girl2.json: error: draws the region \"head\", which MS_Girl2.atlas does not have",
                              "MultiLanguage.plist: error: has no phrase \"  Are you ready to\"",
-                             "smoke.plist: error: costs too much to draw: 2000 particles"})
+                             "smoke.plist: error: costs too much to draw: 2000 particles",
+                             "ph7_down_Item3_1.png: error: line ", "corner (pixel",
+                             "ph5_displaycake.png: error: line ", "shows beside p4_frosting_2_1.png",
+                             "p2_loading.png: error: line ", "where it should be red",
+                             "p2_door1.png: error: line ", "hiding what lies behind"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 

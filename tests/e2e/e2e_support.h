@@ -84,7 +84,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     fs::path script(const std::string& text) {
-        const fs::path p = dir_ / ("s" + std::to_string(++scripts_) + ".script");
+        const fs::path p = dir_ / (std::to_string(++scripts_).insert(0, 1, 's') + ".script");
         writeText(p, text);
         return p;
     }

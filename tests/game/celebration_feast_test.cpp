@@ -129,6 +129,40 @@ TEST_F(FeastTest, LightsOffAndGiftsFollowTheirTimeline) {
     }));
 }
 
+// With 26 candles the last one leaves 8.8 s after finish_light: eating waits until it has
+// gone, while the buttons come back at 4 s as always.
+TEST_F(FeastTest, NoDotAndNoBiteWhileACandleIsStillOnTheCake) {
+    plantCandles(26);
+    party_->allCandlesLit();
+    advance(1 + 7);  // finish_light
+    bool candlesGoneSeen = false;
+    for (int f = 0; f <= frames(12) && !candlesGoneSeen;) {
+        // A tap on the cake every quarter second or so (a tap takes two frames).
+        if (f % 15 == 0) tap(centre(party_->cakePicture)), f += 2;
+        else step(), f += 1;
+        bool onCake = false;
+        for (int k = 1; k <= 26; ++k) onCake |= party_->plantedCandle(k)->getNumberOfRunningActions() > 0;
+        if (onCake) {
+            ASSERT_EQ(dotsAway(), kEatDotCount) << "a dot placed at frame " << f;
+            ASSERT_FALSE(party_->eatEnabled) << "frame " << f;
+            ASSERT_FALSE(party_->biteStarted) << "frame " << f;
+            ASSERT_EQ(party_->tapToEatBanner->getScaleX(), 0) << "frame " << f;
+        } else {
+            candlesGoneSeen = true;
+            EXPECT_NEAR(float(f) / 60, 1 + 0.3f * 26 + 2, 0.05f);
+        }
+        if (f == frames(4.1f) || f == frames(4.1f) + 1) {
+            EXPECT_TRUE(party_->touchListener->isEnabled()) << "the buttons keep their timing";
+        }
+    }
+    ASSERT_TRUE(candlesGoneSeen);
+    step();
+    EXPECT_TRUE(party_->eatEnabled);
+    EXPECT_LT(dotsAway(), kEatDotCount);
+    tap(centre(party_->cakePicture));
+    EXPECT_TRUE(party_->biteStarted);
+}
+
 TEST_F(FeastTest, EachGirlClapsThenCheersForEverAndGirlOneClapsAloud) {
     // What each girl shows on her gesture track, with repeats folded.
     std::vector<std::string> shown[phase_7::kGirls + 1];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +34,6 @@ bool generate(const Entry& e, const std::string& out, std::string* err) {
     if (e.kind == "atlas" || e.kind == "page") return true;
 #ifdef ASSETGEN_HAVE_GENERATORS
     if (e.kind == "sound") return assetgen::writeSound(e, out, err);
-    if (e.kind == "voice") return assetgen::writeVoice(e, out, err);
     if (e.kind == "music") return assetgen::writeMusic(e, out, err);
     if (e.kind == "particles") return assetgen::writeParticles(e, out, err);
     if (e.kind == "skeleton") return assetgen::writeSkeleton(e, out, err);
@@ -104,19 +104,29 @@ int main(int argc, char** argv) {
         }
         if (!ok) failed(e, err.empty() ? "failed" : err);
     };
-    // Voices first, alone: the speech synthesizer's output depends on rand(), which other
-    // libraries call from other threads; the same manifest must always give the same bytes.
-    std::vector<const Entry*> rest;
-    for (const auto& e : entries) {
-        if (e.kind == "voice") make(e);
-        else rest.push_back(&e);
-    }
+    // Voices first, in one batch a worker (each batch starts the speech program once), then
+    // the many quick files.
+    std::vector<std::function<void()>> work;
+#ifdef ASSETGEN_HAVE_GENERATORS
+    std::vector<const Entry*> voices;
+    for (const auto& e : entries)
+        if (e.kind == "voice") voices.push_back(&e);
+    const size_t batches = std::min<size_t>(jobs, (voices.size() + 7) / 8);
+    for (size_t b = 0; b < batches; ++b)
+        work.push_back([&, b] {
+            std::vector<const Entry*> mine;
+            for (size_t i = b; i < voices.size(); i += batches) mine.push_back(voices[i]);
+            assetgen::writeVoices(mine, out, failed);
+        });
+#endif
+    for (const auto& e : entries)
+        if (e.kind != "voice") work.push_back([&] { make(e); });
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < rest.size();) make(*rest[i]);
+        for (size_t i; (i = next.fetch_add(1)) < work.size();) work[i]();
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::min<size_t>(jobs, rest.size()); ++t) pool.emplace_back(worker);
+    for (unsigned t = 0; t < std::min<size_t>(jobs, work.size()); ++t) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
 
 #ifdef ASSETGEN_HAVE_GENERATORS
