@@ -18,6 +18,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
 #include "engine/render/texture.h"
+#include "game/app/phrases.h"
 #include "tools/assetgen/manifest.h"
 
 #ifndef CAKEPARTY_MANIFEST
@@ -89,7 +90,13 @@ SkeletonNeeds needsOf(const std::string& name) {
 std::vector<std::string> faultsInside(const assetgen::Entry& e, const std::string& ext, const std::string& path) {
     if (ext == ".atlas") return atlasFaults(path);
     if (e.kind == "particles") return particleFaults(path);
-    if (e.kind == "strings") return stringsFaults(path);
+    if (e.kind == "strings") return stringsFaults(path, gamePhrases());
+    if (ext == ".json") {
+        // The game reads each skeleton with the atlas of the same name.
+        const std::string atlas = (fs::path(path).parent_path() / (fs::path(path).stem().string() + ".atlas")).string();
+        std::error_code ec;
+        if (fs::is_regular_file(atlas, ec)) return skeletonRegionFaults(path, atlas);
+    }
     if (ext == ".mp3" || ext == ".wav" || ext == ".ogg") return soundFaults(path);
     return {};
 }

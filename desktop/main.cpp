@@ -1,8 +1,10 @@
 // cakeparty: the game in a window, or headless for tests and tools.
 #include <cstdio>
+#include <new>
 
 #include "desktop/asset_check.h"
 #include "desktop/headless.h"
+#include "desktop/oom_guard.h"
 #include "desktop/options.h"
 #include "desktop/window.h"
 #include "engine/platform/allocator.h"
@@ -11,8 +13,9 @@
 #define CAKEPARTY_VERSION "dev"
 #endif
 
-int main(int argc, char** argv) {
-    engine::configureAllocator();
+namespace {
+
+int run(int argc, char** argv) {
     std::string error;
     auto o = cakeparty::parseOptions(argc, argv, &error);
     if (!o) {
@@ -33,4 +36,19 @@ int main(int argc, char** argv) {
     o->settings = cakeparty::loadSettings(cakeparty::settingsFiles(), o->given, &messages);
     for (const auto& m : messages) std::fprintf(stderr, "cakeparty: %s\n", m.c_str());
     return o->headless ? cakeparty::runHeadless(*o) : cakeparty::runWindow(*o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::configureAllocator();
+    cakeparty::installOutOfMemoryGuard();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Out of a frame, a capture or a shot: files are written whole or not at all, so
+        // nothing is left half-done; all there is to do is say so.
+        std::fprintf(stderr, "%s\n", cakeparty::kOutOfMemoryLine);
+        return 1;
+    }
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "desktop/desktop_bridge.h"
+#include "desktop/oom_guard.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/audio/sdl_mixer_audio.h"
 #include "engine/core/director.h"
@@ -71,6 +72,8 @@ std::string defaultAssetsDir() {
 
 bool Session::start(const Options& o, bool realSound, std::string* error) {
     engine::diag::setVerbose(o.verbose);
+    // Words are half the game: without fonts (or the memory to load them) it cannot start.
+    if (!canDrawText(error)) return false;
     engine::Label::warmUpFonts();
     start_ = o.start;
     if (o.seed) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "desktop/frame_times.h"
+#include "desktop/headless.h"
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
@@ -279,6 +280,7 @@ int runWindow(const Options& opt) {
                 if (shown || !director->isPaused()) restless = kSettle;
                 else --restless;
             }
+            if (outputsFailed(session, times, true)) status = 1;
         }
     }
     SDL_DestroyWindow(window);

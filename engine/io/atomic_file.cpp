@@ -49,8 +49,8 @@ bool isTempName(std::string_view name) {
     return true;
 }
 
-// A fresh temporary file beside `path`, created 0666 less the umask and closed on exec;
-// -1 (errno set) when none can be made. `tmp` gets its name.
+}  // namespace
+
 int createTempBeside(const std::string& path, std::string& tmp) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 pick(std::random_device{}() ^ uint64_t(::getpid()) << 32);
@@ -62,8 +62,6 @@ int createTempBeside(const std::string& path, std::string& tmp) {
     }
     return -1;
 }
-
-}  // namespace
 
 int removeStaleTempFiles(const std::string& dir, std::chrono::seconds olderThan) {
     namespace fs = std::filesystem;
@@ -119,7 +117,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         return false;
     }
     // The rename itself is only durable once the directory entry is on disk.
-    int dfd = ::open(parentDir(path).c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(parentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

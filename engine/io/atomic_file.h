@@ -13,6 +13,11 @@ namespace engine {
 /// A new file gets mode 0666 less the umask; a replaced one keeps the mode it had.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
+/// Creates a fresh file named `path` + ".tmp-" + six letters or digits, mode 0666 less the
+/// umask, close-on-exec, open for writing; its name goes to `tmp`. -1 (errno set) when none
+/// can be made.
+int createTempBeside(const std::string& path, std::string& tmp);
+
 /// A write takes well under a second; a temporary file this old was left by a program that
 /// died between making and renaming it.
 inline constexpr std::chrono::seconds kStaleTempAge{60};

@@ -14,6 +14,7 @@
 #include "engine/render/sprite.h"
 #include "game/app/demo_class.h"
 #include "game/app/globals.h"
+#include "game/app/phrases.h"
 #include "game/celebration/phase_7.h"
 #include "game/toolkit/cake_photo.h"
 #include "game/toolkit/door_choice.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr const char* kPhotoFile = "Phase9_Image_Save.png";
 constexpr const char* kShareFile = "Image_Save.png";
 constexpr const char* kOkCaption = "متابعة";
-constexpr std::initializer_list<const char*> kSavedKeys = {"Your image has ", "been saved to ", "your Camera Roll!"};
-constexpr std::initializer_list<const char*> kNotSavedKeys = {"Could not save ", "the picture."};
 constexpr Vec2 kCaptionAt{74, 35};
 constexpr int kPhotoPopupZ = 150;
 constexpr float kPopupPark = 2500;
@@ -100,7 +99,7 @@ void phase_7::partyButtonTouch(Vec2 p) {
         // Whatever a closed question left behind, a yes now means the room.
         if (partyHomeButton) partyHomeButton->setTag(kTagRoomAsked);
         if (homeButton) homeButton->setTag(cakeparty::kTagAnsweredNo);
-        if (popupLabel) popupLabel->setString(localisedLines({"Do you want to", "change the room?"}));
+        if (popupLabel) popupLabel->setString(localisedLines(kRoomQuestionKeys));
         popupEntry();
     } else if (hits(partyHomeButton, p) && free && !busy(partyHomeButton)) {
         TapSound();
@@ -153,7 +152,7 @@ void phase_7::Take_Photo() {
 
 void phase_7::showPhotoOutcome(bool saved) {
     photoSavePending = false;
-    if (photoMessage) photoMessage->setString(localisedLines(saved ? kSavedKeys : kNotSavedKeys));
+    if (photoMessage) photoMessage->setString(localisedLines(saved ? kPhotoSavedKeys : kPhotoNotSavedKeys));
     if (photoPopupOpen) slideIn(photoPopupLayer, 2.6f * float(I5_Width));
 }
 
@@ -174,7 +173,7 @@ void phase_7::photo_Popup() {
     ok->setScale(ds.avg);
     ok->setName("photoOkLabel");
     photoOkButton->addChild(ok);
-    auto message = popupCaption(localisedLines(kSavedKeys));
+    auto message = popupCaption(localisedLines(kPhotoSavedKeys));
     message->setPosition(designAt({389, 555}));
     message->setScale(ds.avg);
     message->setName("photoMessage");

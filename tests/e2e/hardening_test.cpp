@@ -128,7 +128,10 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         std::vector<std::string> extra;
         const char* reached;
     };
-    for (const Case& c : {Case{{}, "MainScreen ("}, Case{{"--start", "CakeMaker_View"}, "CakeMaker_View ("}}) {
+    // Started on the oven, drawing every frame as the window does: the oven's own moves get its
+    // task done, and the game goes on from there.
+    for (const Case& c : {Case{{}, "MainScreen reached 1, task done 1"},
+                          Case{{"--start", "Phase_2_oven", "--draw-every-frame"}, "phase3_phase4 reached"}}) {
         std::vector<std::string> args = {"--headless", "--monkey", "400", "--seed", "2", "--assets", CAKEPARTY_ASSETS,
                                          "--data", (dir_ / "data").string(), "--shots", (dir_ / "shots").string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -141,6 +144,44 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
             EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
         }
     }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
+#ifdef CAKEPARTY_LSAN_SUPPRESSIONS
+    GTEST_SKIP() << "the sanitizers reserve more address space than these limits allow";
+#endif
+    // Limits from too small to start to enough for the first minute: whichever step runs out
+    // (fonts at start-up, pictures, a capture, a shot), the end is the same.
+    int stopped = 0;
+    for (const int mb : {60, 100, 150, 200, 250, 400}) {
+        const fs::path data = dir_ / ("data" + std::to_string(mb));
+        std::vector<std::string> args = {"-c", "ulimit -v " + std::to_string(mb * 1024) + "; exec \"$0\" \"$@\"",
+                                         CAKEPARTY_EXE, "--headless", "--seed", "1", "--assets", CAKEPARTY_ASSETS,
+                                         "--script", CAKEPARTY_SOURCE_DIR "/assets/walkthrough.script", "--until", "60",
+                                         "--shots", (dir_ / "shots").string(), "--data", data.string()};
+        const auto r = runProgram("/bin/sh", args, dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << mb << " MB: status " << r.status << "\n" << r.err;
+        if (r.status == 1) {
+            ++stopped;
+            EXPECT_EQ(r.err, "cakeparty: out of memory, the game has to stop\n") << mb << " MB";
+        }
+    }
+    EXPECT_GT(stopped, 0) << "no limit was small enough to run out";
+}
+
+TEST_F(RunnerTest, WithoutAFontToDrawWithTheGameSaysSoAtStartUp) {
+    writeText(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + (dir_ / "cache").string() +
+                                       "</cachedir></fontconfig>\n");
+    const auto r = runProgram(CAKEPARTY_EXE, {"--headless", "--until", "1", "--data", (dir_ / "data").string()},
+                              dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy", "FONTCONFIG_FILE=" + (dir_ / "fonts.conf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cakeparty: cannot draw text"), std::string::npos) << r.err;
 }
 
 }  // namespace
