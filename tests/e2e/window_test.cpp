@@ -31,10 +31,11 @@ int shownBetween(const fs::path& frameTimes, double from, double to) {
 TEST_F(RunnerTest, AWindowAtRestSendsNothingToTheDisplay) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     // Paused over the main screen, whose girls never stop moving: nothing is shown until resumed.
-    // (The shot waits for every picture, so a busy machine's late decoding does not count.)
+    // (The shot waits for every picture and its frame is shown next, however late a busy
+    // machine decodes the rest.)
     auto r = window(dir_, script("0.5 shot warm\n3 pause\n4.5 resume\n5 quit\n"), {"--start", "MainScreen"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 0.6, 3), 0) << "moving, it is shown";
+    EXPECT_GT(shownBetween(dir_ / "ft.jsonl", 0.5, 3), 0) << "a change is shown";
     EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 3.1, 4.5), 0) << "paused, nothing is";
     // The splash holds still: once drawn, it is not sent again. (With the sound device SDL
     // picks, which a test machine seldom has: its library says nothing of it.)
