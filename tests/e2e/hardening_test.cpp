@@ -1,5 +1,6 @@
 // Broken files and odd input, as a new user meets them: a clear message or a safe fallback.
 #include "e2e_support.h"
+#include <sstream>
 
 namespace e2e {
 namespace {
@@ -169,7 +170,13 @@ TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
         ASSERT_TRUE(r.status == 0 || r.status == 1) << mb << " MB: status " << r.status << "\n" << r.err;
         if (r.status == 1) {
             ++stopped;
-            EXPECT_EQ(r.err, "cakeparty: out of memory, the game has to stop\n") << mb << " MB";
+            // Fontconfig reports its own failed allocations while it reads its configuration;
+            // ours is the one line of the game's, and the last.
+            const std::string line = "cakeparty: out of memory, the game has to stop\n";
+            ASSERT_GE(r.err.size(), line.size()) << mb << " MB: " << r.err;
+            EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line) << mb << " MB";
+            std::istringstream lines(r.err.substr(0, r.err.size() - line.size()));
+            for (std::string l; std::getline(lines, l);) EXPECT_EQ(l.rfind("Fontconfig ", 0), 0u) << mb << " MB: " << l;
         }
     }
     EXPECT_GT(stopped, 0) << "no limit was small enough to run out";
