@@ -49,11 +49,14 @@ constexpr size_t kEchoBytes = 48;
 }  // namespace
 
 std::string echoed(const std::string& word) {
-    if (word.size() <= kEchoBytes) return "'" + word + "'";
+    std::string out = "'";
+    if (word.size() <= kEchoBytes) return out.append(word).append("'");
     size_t cut = kEchoBytes;
     // Never in the middle of a UTF-8 character.
     while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-    return "'" + word.substr(0, cut) + "...' (" + std::to_string(word.size()) + " bytes)";
+    // Appended piece by piece: GCC 12 sees a false overlap in "'" + std::string&&.
+    out.append(word, 0, cut).append("...' (").append(std::to_string(word.size())).append(" bytes)");
+    return out;
 }
 
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, ScriptError* error) {
