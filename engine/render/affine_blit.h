@@ -35,9 +35,21 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
                 cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr,
                 BlitEdge edge = BlitEdge::clear);
 
-/// Whether turned pictures go four pixels a step where the processor can (AVX2); the pixels
-/// are the same either way. Tests turn it off to check the two-pixel path. Returns the
-/// previous setting; asking for it without AVX2 leaves it off.
+/// The ways blitAffine computes its pixels, from the most portable up; every way draws the
+/// same pixels.
+enum class BlitPath {
+    plain,   ///< plain C++, one pixel at a time
+    vector,  ///< 128-bit vectors: SSE2 on x86, WebAssembly SIMD in the browser
+    wide,    ///< turned pictures four pixels a step with AVX2, on x86 processors that have it
+};
+
+/// Makes blitAffine take `path`, or the best this build and processor have below it (the best
+/// they have is the default). Tests use it to compare the ways. Returns the previous way.
+BlitPath setBlitPath(BlitPath path);
+/// The way blitAffine takes now.
+BlitPath blitPath();
+
+/// setBlitPath(on ? wide : vector), returning whether the wide way was taken before.
 bool setWideBlit(bool on);
 
 }  // namespace engine
