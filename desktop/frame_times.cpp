@@ -73,16 +73,17 @@ void FrameTimes::beginFrame() {
 
 void FrameTimes::stepped() { steppedAt_ = now(); }
 
-void FrameTimes::endFrame() {
+void FrameTimes::endFrame(std::optional<bool> shown) {
     if (!out_) return;
     const double end = now();
     const double build = engine::SceneBuildTimer::takeSeconds();
-    const nlohmann::ordered_json line = {{"t", std::round(engine::Director::getInstance()->getTotalTime() * 1e6) / 1e6},
+    nlohmann::ordered_json line = {{"t", std::round(engine::Director::getInstance()->getTotalTime() * 1e6) / 1e6},
                                  {"name", runningName()},
                                  {"build", ms(build)},
                                  {"update", ms(std::max(0.0, steppedAt_ - start_ - build))},
                                  {"draw", ms(end - steppedAt_)},
                                  {"peak_kb", framePeakKilobytes()}};
+    if (shown) line["shown"] = *shown;
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fputs(text.c_str(), out_);
     std::fputc('\n', out_);

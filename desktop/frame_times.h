@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
     void beginFrame();
     /// The step is over, drawing starts.
     void stepped();
-    /// The frame is drawn (or not drawn at all): writes its line.
-    void endFrame();
+    /// The frame is drawn (or not drawn at all): writes its line; a window tells whether the
+    /// frame was sent to the display (`shown`).
+    void endFrame(std::optional<bool> shown = std::nullopt);
 
 private:
     std::FILE* out_ = nullptr;

@@ -45,6 +45,7 @@ int runHeadless(const Options& o) {
         return report.failure.empty() ? 0 : 1;
     }
     Screen screen;
+    screen.setOutput(o.frameWidth, o.frameHeight);  // shots at the frame's own pixels
     ScriptPlayer player(std::move(script), o.script, o.shots, session, screen);
     auto* director = engine::Director::getInstance();
     const uint64_t lastFrame = o.until ? frameAt(*o.until) : UINT64_MAX;

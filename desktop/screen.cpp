@@ -1,5 +1,7 @@
 #include "desktop/screen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/core/director.h"
@@ -8,20 +10,43 @@
 
 namespace cakeparty {
 
+namespace {
+
+engine::Size designCanvas() { return engine::Director::getInstance()->getWinSize(); }
+
+}  // namespace
+
 Screen::Screen() {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size win = designCanvas();
     renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height));
 }
 
 Screen::~Screen() = default;
 
+void Screen::setOutput(int width, int height) {
+    outputW_ = std::max(0, width);
+    outputH_ = std::max(0, height);
+}
+
+engine::ViewFit Screen::fit() const {
+    const engine::Size win = designCanvas();
+    if (outputW_ <= 0 || outputH_ <= 0) return {0, 0, int(win.width), int(win.height), 1};
+    // The launch frame's shape is the layout's: a taller one is stretched to it, as the design fits.
+    const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+    const bool portraitLaunch = frame.width > 0 && frame.height > 0 && (frame.width < frame.height) == (win.width < win.height);
+    return engine::fitView(win, portraitLaunch ? frame : win, outputW_, outputH_);
+}
+
 void Screen::draw(bool waitForPictures) {
     // One frame is enough: the frame is noted before any pixel is drawn, so a frame that misses
     // a picture leaves the last one untouched.
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (renderer_->pixelWidth() != int(win.width) || renderer_->pixelHeight() != int(win.height)) {
-        renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height));
+    const engine::Size win = designCanvas();
+    const engine::ViewFit f = fit();
+    if (renderer_->pixelWidth() != int(std::lround(win.width * f.scale)) ||
+        renderer_->pixelHeight() != int(std::lround(win.height * f.scale)) || renderer_->scale() != f.scale) {
+        renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height), f.scale);
         changed_.clear();
+        barsVersion_ = 0;
     }
     renderer_->setWaitForPictures(waitForPictures);
     renderer_->takeMissedPictures();
@@ -31,6 +56,16 @@ void Screen::draw(bool waitForPictures) {
     renderer_->endFrame();
     renderer_->flush();
     const auto& drawn = renderer_->damage();
+    const int fw = renderer_->pixelWidth(), fh = renderer_->pixelHeight();
+    if (f.hasBars(outputW_, outputH_)) {
+        const bool sides = f.w < outputW_;
+        bool stale = barsVersion_ == 0 || bars_.sides != sides;
+        for (const engine::PixelBox& b : drawn) stale = stale || bars_.touches(b, fw, fh);
+        if (stale) {
+            bars_ = engine::makeBarBackdrop(renderer_->frame(), sides);
+            ++barsVersion_;
+        }
+    }
     changed_.insert(changed_.end(), drawn.begin(), drawn.end());
     // Many draws between two looks (shots in a row): their outline is enough.
     if (changed_.size() > 256) {
@@ -43,7 +78,26 @@ void Screen::draw(bool waitForPictures) {
 std::vector<engine::PixelBox> Screen::takeChanged() { return std::exchange(changed_, {}); }
 
 bool Screen::save(const std::string& path) const {
-    return engine::Image::fromSurface(renderer_->frame()).saveToFile(path, false);
+    const engine::ViewFit f = fit();
+    cairo_surface_t* frame = renderer_->frame();
+    const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
+    if (!f.hasBars(outputW_, outputH_) && fw == f.w && fh == f.h) return engine::Image::fromSurface(frame).saveToFile(path, false);
+    // The output as a window shows it: the bars, and the frame stretched onto its place.
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, outputW_), std::max(1, outputH_));
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    engine::paintBars(cr, {f.x, f.y, f.x + f.w, f.y + f.h}, outputW_, outputH_, bars_);
+    cairo_translate(cr, f.x, f.y);
+    cairo_scale(cr, double(f.w) / fw, double(f.h) / fh);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_rectangle(cr, 0, 0, fw, fh);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const bool ok = engine::Image::fromSurface(out).saveToFile(path, false);
+    cairo_surface_destroy(out);
+    return ok;
 }
 
 }  // namespace cakeparty

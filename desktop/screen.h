@@ -1,4 +1,4 @@
-// Drawing the running scene into a picture of the design canvas.
+// Drawing the running scene into a picture of the design canvas at the output's pixels.
 #pragma once
 
 #include <memory>
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/platform/view_fit.h"
+#include "engine/render/bar_backdrop.h"
 
 namespace engine { class Renderer; }
 
@@ -15,21 +17,37 @@ class Screen {
 public:
     Screen();
     ~Screen();
+    /// The pixels the frame is shown in (a window's output, a shot's frame); until set, the
+    /// design canvas at one pixel per point. The game keeps its place (fit()) in it; a change
+    /// only changes the fit, drawn whole at the next draw().
+    void setOutput(int width, int height);
+    int outputWidth() const { return outputW_; }
+    int outputHeight() const { return outputH_; }
+    /// Where the game's picture goes in the output and its pixels per point, for the running
+    /// design canvas and launch frame.
+    engine::ViewFit fit() const;
     /// Draws the running scene into the frame, cleared to black first, redrawing only what
     /// changed since the last frame. Without `waitForPictures` a frame that would lack pictures
     /// still being decoded is not shown: the last frame stays.
     void draw(bool waitForPictures = true);
-    /// Writes the last drawn frame as a PNG (RGB). False when it cannot be written.
+    /// Writes the output as last drawn as a PNG (RGB): the frame, with its bars when the output
+    /// has another shape. False when it cannot be written.
     bool save(const std::string& path) const;
-    /// The renderer holding the frame last shown.
+    /// The renderer holding the frame last shown (the game's picture, fit().scale pixels a point).
     engine::Renderer& renderer() { return *renderer_; }
     /// The frame pixels changed since the last call (by any draw, a shot's too), as rectangles
     /// that may overlap; a copy of the frame kept up to date with them is the frame.
     std::vector<engine::PixelBox> takeChanged();
+    /// The bars' backdrop for the frame as last drawn, and a count that moves whenever it changes.
+    const engine::BarBackdrop& bars() const { return bars_; }
+    uint64_t barsVersion() const { return barsVersion_; }
 
 private:
     std::unique_ptr<engine::Renderer> renderer_;
     std::vector<engine::PixelBox> changed_;
+    int outputW_ = 0, outputH_ = 0;
+    engine::BarBackdrop bars_;
+    uint64_t barsVersion_ = 0;
 };
 
 }  // namespace cakeparty

@@ -1,5 +1,6 @@
 #include "desktop/script_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/io/atomic_file.h"
 #include "engine/io/file_utils.h"
 #include "engine/platform/native_callbacks.h"
+#include "game/app/app_delegate.h"
 
 namespace cakeparty {
 namespace fs = std::filesystem;
@@ -58,6 +60,12 @@ std::optional<int> ScriptPlayer::beforeFrame() {
     }
     deliver(f);
     return std::nullopt;
+}
+
+uint64_t ScriptPlayer::nextFrame() const {
+    uint64_t f = pending_.empty() ? UINT64_MAX : pending_.begin()->first;
+    if (next_ < script_.size()) f = std::min(f, frameAt(script_[next_].time));
+    return f;
 }
 
 void ScriptPlayer::deliver(uint64_t f) {
@@ -140,13 +148,15 @@ std::optional<int> ScriptPlayer::execute(const ScriptCommand& c) {
             break;
         }
         case V::Frame: {
-            const engine::Size frame = director->getFrameSize();
-            if (frame.width == c.from.x && frame.height == c.from.y) break;
+            // Points aimed in one frame land in another that lays the screens out alike.
+            const engine::Size run = director->getFrameSize();
+            const engine::Size aimed = layoutFrameFor(int(c.from.x), int(c.from.y));
+            if (framesLayOutAlike(aimed.width, aimed.height, run.width, run.height)) break;
             const auto size = [](float w, float h) { return std::to_string(int(w)) + "x" + std::to_string(int(h)); };
             return fail(c, "this script's points are aimed for a " + size(c.from.x, c.from.y) +
-                               " frame and would miss in this run's " + size(frame.width, frame.height) +
-                               " frame, whose screens lay out differently; run it without --frame, "
-                               "or aim with tapnode and dragnode");
+                               " frame, whose screens lay out differently from this run's " + size(run.width, run.height) +
+                               " frame; run it with --frame " +
+                               size(c.from.x, c.from.y) + ", or aim with tapnode and dragnode");
         }
         case V::Quit: return 0;
     }

@@ -28,6 +28,8 @@ public:
     std::optional<int> beforeFrame();
     /// True once every line has run and every generated touch has been delivered.
     bool done() const { return next_ >= script_.size() && pending_.empty(); }
+    /// The director frame at which the next line or generated touch is due; UINT64_MAX when none.
+    uint64_t nextFrame() const;
 
     /// Reads and parses a script file; on failure prints the reason and returns nullopt.
     static std::optional<std::vector<ScriptCommand>> load(const std::string& path);

@@ -17,6 +17,7 @@
 #include "engine/io/random.h"
 #include "engine/io/user_default.h"
 #include "engine/platform/message_box.h"
+#include "engine/platform/view_fit.h"
 #include "engine/render/label.h"
 #include "engine/render/texture_cache.h"
 #include "game/app/app_delegate.h"
@@ -104,7 +105,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
 
     auto* director = engine::Director::getInstance();
     director->reset();
-    director->setFrameSize({float(o.frameWidth), float(o.frameHeight)});
+    director->setFrameSize(layoutFrameFor(o.frameWidth, o.frameHeight));
 
     if (!trace_.open(o.trace, error)) return false;
     trace_.attachToEngine();
@@ -134,6 +135,11 @@ void Session::pause() {
 void Session::resume() {
     trace_.write("resume");
     if (app_) app_->applicationWillEnterForeground();
+}
+
+engine::Size layoutFrameFor(int w, int h) {
+    // The game's portrait canvas: a wider device shows it whole between bars.
+    return engine::layoutFrame({float(w), float(h)}, {768, 1024});
 }
 
 Session::Session() = default;

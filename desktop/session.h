@@ -7,6 +7,7 @@
 
 #include "desktop/options.h"
 #include "desktop/trace.h"
+#include "engine/core/geometry.h"
 
 class AppDelegate;
 
@@ -34,6 +35,10 @@ private:
     std::string start_;
     bool quit_ = false;
 };
+
+/// The frame the game is laid out for on a device (window, --frame) of `w` x `h` pixels: the
+/// device's own when it is portrait, 3:4 or taller; otherwise the portrait frame that fits inside.
+engine::Size layoutFrameFor(int w, int h);
 
 /// The asset pack used when --assets is not given.
 std::string defaultAssetsDir();

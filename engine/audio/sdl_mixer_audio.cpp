@@ -6,6 +6,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include "engine/io/diagnostics.h"
 
 namespace engine {
@@ -27,6 +31,25 @@ std::pair<Uint8, Uint8> panLevels(float pan) {
     const float right = pan < 0.0f ? 1.0f + pan : 1.0f;
     return {static_cast<Uint8>(std::lround(left * 255)), static_cast<Uint8>(std::lround(right * 255))};
 }
+#if defined(__linux__)
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Linux's sound library prints its own complaints straight to standard error when there is no
+// device, eight lines on every start; the one line under --verbose says it all. SDL loads the
+// library itself; loaded here first, its error handler is ours.
+void quietSoundLibrary() {
+#if defined(__linux__)
+    static const bool once = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+        if (!lib) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quiet);
+        return true;  // stays loaded, so the handler stays
+    }();
+    (void)once;
+#endif
+}
 }  // namespace
 
 SdlMixerAudio::SdlMixerAudio(SdlMixerAudioDef def) : def_(std::move(def)) {
@@ -34,6 +57,7 @@ SdlMixerAudio::SdlMixerAudio(SdlMixerAudioDef def) : def_(std::move(def)) {
         diag::report("audio", "another SDL mixer is already open; this one stays silent");
         return;
     }
+    if (!diag::isVerbose()) quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         diag::report("audio", std::string("no audio device, playing silence: ") + SDL_GetError());
         return;

@@ -176,6 +176,7 @@ TexturePtr Label::getRenderedTexture() {
 
 void Label::relayout() {
     rendered_.reset();
+    scaled_.reset();
     renderPending_ = false;
     missingGlyphs_ = 0;
     if (text_.empty() || fontSize_ <= 0) {
@@ -201,6 +202,11 @@ void Label::relayout() {
 
 void Label::render() {
     renderPending_ = false;
+    scaled_.reset();
+    rendered_ = rasterise(1);
+}
+
+TexturePtr Label::rasterise(float scale) const {
     // Measure on a scratch surface, then draw into a picture of the right size.
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* mcr = cairo_create(scratch);
@@ -213,9 +219,11 @@ void Label::render() {
     const float boxW = textW + 2 * pad;
     const float boxH = dimensions_.height > 0 ? dimensions_.height : textH + 2 * pad;
 
-    const int w = std::clamp(int(std::ceil(boxW)), 1, kMaxSide), h = std::clamp(int(std::ceil(boxH)), 1, kMaxSide);
+    const int w = std::clamp(int(std::ceil(boxW * scale)), 1, kMaxSide);
+    const int h = std::clamp(int(std::ceil(boxH * scale)), 1, kMaxSide);
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surf);
+    cairo_scale(cr, scale, scale);
     pango_cairo_update_layout(cr, layout);
     float top = pad;
     if (dimensions_.height > 0) {
@@ -238,21 +246,34 @@ void Label::render() {
     pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     cairo_surface_flush(surf);
-    rendered_ = std::make_shared<Texture>(surf);
+    auto picture = std::make_shared<Texture>(surf);
 
     g_object_unref(layout);
     cairo_destroy(mcr);
     cairo_surface_destroy(scratch);
+    return picture;
 }
 
 void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (renderPending_) render();
     if (!rendered_) return;
+    // On a target of more pixels a point (a sharp screen), the letters are drawn at its pixels.
+    const float s = r.scale();
+    const TexturePtr* picture = &rendered_;
+    if (std::fabs(s - 1) > 1e-3f && s < kMaxTextScale) {
+        if (!scaled_ || scaledAt_ != s) {
+            scaled_ = rasterise(s);
+            scaledAt_ = s;
+        }
+        picture = &scaled_;
+    }
+    const float k = picture == &rendered_ ? 1 : s;
     // The picture is whole pixels; its top edge meets the top of the content box.
-    const float tw = float(rendered_->width()), th = float(rendered_->height());
-    r.drawTexture(*rendered_, Rect(0, 0, tw, th),
-                  nodeToWorld.after(AffineTransform::translation(0, getContentSize().height - th)), getOpacity(),
-                  getColor());
+    const float tw = float((*picture)->width()), th = float((*picture)->height());
+    r.drawTexture(**picture, Rect(0, 0, tw, th),
+                  nodeToWorld.after(AffineTransform::translation(0, getContentSize().height - th / k))
+                      .after(AffineTransform::scaling(1 / k, 1 / k)),
+                  getOpacity(), getColor());
 }
 
 }  // namespace engine

@@ -73,6 +73,10 @@ private:
     /// so a label styled by several setters in a row is rasterised only once.
     void relayout();
     void render();
+    /// The text drawn at `scale` pixels a point.
+    TexturePtr rasterise(float scale) const;
+    /// Beyond this many pixels a point the letters are scaled up from the one-to-one picture.
+    static constexpr float kMaxTextScale = 8;
 
     std::string text_, fontName_;
     float fontSize_ = 12;
@@ -84,6 +88,8 @@ private:
     int outlineWidth_ = 0;
     int missingGlyphs_ = 0;
     TexturePtr rendered_;
+    TexturePtr scaled_;  // drawn at the screen's pixels, when they are not one a point
+    float scaledAt_ = 0;
     bool renderPending_ = false;
 };
 

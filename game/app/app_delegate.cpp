@@ -46,15 +46,23 @@ void resetRotationEntries() {
     for (const std::string& s : names) store.setBoolForKey("SpineDataFlag_" + s, false);
 }
 
+namespace {
+bool tallScreen(float frameWidth, float frameHeight) { return !(frameWidth == 800 && frameHeight == 1216); }
+}  // namespace
+
 void decideTallScreen(float frameWidth, float frameHeight) {
     I5_Width = 44;
     isIphone5 = true;
     BtnScaleY = 0.8f;
-    if (frameWidth == 800 && frameHeight == 1216) {
+    if (!tallScreen(frameWidth, frameHeight)) {
         isIphone5 = false;
         I5_Width = 0;
         BtnScaleY = 1.0f;
     }
+}
+
+bool framesLayOutAlike(float w1, float h1, float w2, float h2) {
+    return (w1 < h1) == (w2 < h2) && tallScreen(w1, h1) == tallScreen(w2, h2);
 }
 
 }  // namespace cakeparty

@@ -18,4 +18,7 @@ namespace cakeparty {
 void resetRotationEntries();
 /// The tall-screen globals for a device frame of w x h pixels.
 void decideTallScreen(float frameWidth, float frameHeight);
+/// Whether the launch lays the screens out alike in frames of these two sizes (same canvas,
+/// same tall-screen globals), so points aimed in one land in the other.
+bool framesLayOutAlike(float w1, float h1, float w2, float h2);
 }  // namespace cakeparty

@@ -84,7 +84,8 @@ protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     fs::path script(const std::string& text) {
-        const fs::path p = dir_ / ("s" + std::to_string(++scripts_) + ".script");
+        std::string name = std::to_string(++scripts_);  // not "s" + ...: GCC 12 warns falsely there
+        const fs::path p = dir_ / ("s" + name + ".script");
         writeText(p, text);
         return p;
     }

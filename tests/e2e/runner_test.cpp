@@ -103,15 +103,15 @@ TEST_F(RunnerTest, BadScriptLinesStopWithStatus2AndNameTheLine) {
     }
 }
 
-TEST_F(RunnerTest, AScriptAimedForOneFrameIsRefusedInAnotherAndSaysWhy) {
+TEST_F(RunnerTest, AScriptAimedForOneFrameIsRefusedOnlyWhereTheScreensLayOutDifferently) {
     const auto s = script("# aimed\n0 frame 768x1024\n0.5 quit\n");
-    EXPECT_EQ(headless(s, dir_ / "t.jsonl").status, 0);
-    for (const char* frame : {"800x1216", "1024x768"}) {
-        const auto r = headless(s, dir_ / "t.jsonl", {"--frame", frame});
-        EXPECT_EQ(r.status, 2) << frame;
-        for (const std::string says : {std::string("line 2"), std::string("768x1024"), std::string(frame)})
-            EXPECT_NE(r.err.find(says), std::string::npos) << says << " -> " << r.err;
-    }
+    // The window's own size and the landscape screens lay out as the default frame does.
+    for (const char* frame : {"768x1024", "576x768", "1024x768", "1920x1080", "1536x2048"})
+        EXPECT_EQ(headless(s, dir_ / "t.jsonl", {"--frame", frame}).status, 0) << frame;
+    const auto r = headless(s, dir_ / "t.jsonl", {"--frame", "800x1216"});
+    EXPECT_EQ(r.status, 2);
+    for (const char* says : {"line 2", "800x1216", "--frame 768x1024"})
+        EXPECT_NE(r.err.find(says), std::string::npos) << says << " -> " << r.err;
 }
 
 TEST_F(RunnerTest, StartRunsTheNamedScreenInPlaceOfTheSplash) {
