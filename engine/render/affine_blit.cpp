@@ -126,7 +126,9 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
         const std::lock_guard<std::mutex> lock(keeping);
         const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
         if (!kept) cairo_surface_flush(src);
+#if defined(CAKE_BLIT_WIDE)
         if (gPath == BlitPath::wide && !upright && !cut && src != dst) source.cells = kept ? kept : PlainCells::keep(src, source);
+#endif
     }
     cairo_surface_flush(dst);
     unsigned char* ddata = cairo_image_surface_get_data(dst);
