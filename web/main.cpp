@@ -42,7 +42,7 @@ struct Page {
     Clock::time_point last = Clock::now();
     bool down = false, paused = false, finished = false;
     int sinceSync = 0;
-    uintmax_t storeStamp = 0;
+    uintmax_t storeStamp = 0;  // as last copied to IndexedDB (0: nothing yet)
 };
 Page* gPage = nullptr;
 
@@ -103,6 +103,14 @@ void frame() {
         director->stepFrame(float(p.clock.interval()));
         stepped = true;
         if (p.session.quitRequested()) return finish(0);
+        if (p.player && p.o.drawEveryFrame) {
+            // Every frame drawn and shown, timed as the window's are.
+            p.times.stepped();
+            p.screen.draw(false);
+            p.times.endFrame(p.view.present(p.screen));
+            if (due > 1) p.times.beginFrame();
+            stepped = false;
+        }
     }
     if (stepped) p.times.stepped();
     p.screen.draw(false);
@@ -202,7 +210,6 @@ int main(int argc, char** argv) {
         WebView::outputSize(&ow, &oh);
         p.screen.setOutput(ow, oh);
     }
-    p.storeStamp = storeStamp(p.session.writableDir());
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

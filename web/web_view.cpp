@@ -22,6 +22,7 @@ EM_JS(void, cakeCanvasSize, (int* w, int* h), {
 // Puts the box (x, y, w, h) of the RGBA output at `rgba` (ow x oh) into the canvas.
 EM_JS(void, cakeCanvasPut, (const uint8_t* rgba, int ow, int oh, int x, int y, int w, int h), {
     const c = Module.canvas;
+    if (!Module.firstFrameAt) Module.firstFrameAt = performance.now();
     if (c.width != ow || c.height != oh) { c.width = ow; c.height = oh; }
     if (!Module.cakeContext || Module.cakeContext.canvas !== c) Module.cakeContext = c.getContext('2d');
     const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, ow * oh * 4), ow, oh);

@@ -1,0 +1,172 @@
+// The page in a real browser: headless Chromium driven over the DevTools protocol.
+//   node web/browser_test.js SITE OUT DESKTOP_TRACE
+// 1. plays the walkthrough script in the page at 768 x 1024 and keeps its trace, frame times and
+//    shots in OUT (the scene order must be the desktop trace's; the shots are compared by the caller);
+// 2. in the page as a person plays it: a tap (touch events) on the play button, a click on the
+//    next button and a drag of the flour (mouse events) must reach the game;
+// 3. a reload must find the store the first visit wrote.
+// Prints what failed and exits 1, or 0 when all held.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawn} = require('child_process');
+const CDP = require('chrome-remote-interface');
+const {serve} = require('./serve.js');
+
+const [site, out, desktopTrace] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const failures = [];
+const check = (ok, what) => { console.log((ok ? 'ok    ' : 'FAILED ') + what); if (!ok) failures.push(what); };
+const lines = (text) => text.split('\n').filter((l) => l).map((l) => JSON.parse(l));
+const running = (events) => events.filter((e) => e.ev === 'running').map((e) => e.name);
+
+async function openBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cakeparty-chromium-'));
+  const flags = ['--headless', '--remote-debugging-port=0', '--user-data-dir=' + profile, '--no-first-run',
+                 '--autoplay-policy=no-user-gesture-required', 'about:blank'];
+  // Chromium refuses to run as root inside its sandbox.
+  if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
+  const bin = process.env.CAKEPARTY_CHROMIUM || 'chromium-headless-shell';
+  const chrome = spawn(bin, flags, {stdio: 'ignore'});
+  let port = 0;
+  for (let i = 0; i < 200 && !port; ++i) {
+    await sleep(100);
+    try { port = +fs.readFileSync(path.join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0]; } catch (e) {}
+  }
+  if (!port) throw new Error('Chromium (' + bin + ') did not start');
+  const client = await CDP({port});
+  const close = async () => {
+    try { await client.close(); } catch (e) {}
+    const gone = new Promise((r) => chrome.once('exit', r));
+    chrome.kill();
+    await gone;
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+  };
+  return {client, close};
+}
+
+async function page(client, width, height, ratio) {
+  const {Page, Runtime, Emulation} = client;
+  await Page.enable();
+  await Runtime.enable();
+  Runtime.exceptionThrown((e) => console.log('page error:', e.exceptionDetails.exception && e.exceptionDetails.exception.description));
+  await Emulation.setDeviceMetricsOverride({width, height, deviceScaleFactor: ratio, mobile: false});
+  const evaluate = async (expression) => {
+    const r = await Runtime.evaluate({expression, returnByValue: true, awaitPromise: true});
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception ? r.exceptionDetails.exception.description : expression);
+    return r.result.value;
+  };
+  const readText = (file) => evaluate(`(() => { try { return Module.FS.readFile(${JSON.stringify(file)}, {encoding: 'utf8'}); } catch (e) { return ''; } })()`);
+  const waitFor = async (what, expression, seconds) => {
+    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200))
+      if (await evaluate(expression)) return true;
+    check(false, what + ' (within ' + seconds + ' s)');
+    return false;
+  };
+  return {evaluate, readText, waitFor};
+}
+
+// The trace as the page has written it so far.
+const traceOf = async (p) => lines(await p.readText('/out/trace.jsonl'));
+async function waitForEvent(p, what, test, seconds) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(250)) {
+    const hit = (await traceOf(p)).find(test);
+    if (hit) return hit;
+  }
+  check(false, what + ' (within ' + seconds + ' s)');
+  return null;
+}
+
+async function walkthrough(base) {
+  const b = await openBrowser();
+  try {
+    const p = await page(b.client, 768, 1024, 1);
+    const started = Date.now();
+    await b.client.Page.navigate({url: base + '?script=walkthrough.script&seed=1&frametimes=1'});
+    if (!(await p.waitFor('the walkthrough ends in the page', 'window.cakeResult !== undefined', 600))) return;
+    const status = await p.evaluate('window.cakeResult.status');
+    check(status === 0, 'the walkthrough plays to its end in the page (status ' + status + ')');
+    const firstFrame = await p.evaluate('Module.firstFrameAt');
+    fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify({firstFrameMs: firstFrame, runSeconds: (Date.now() - started) / 1000}));
+    const trace = await p.readText('/out/trace.jsonl');
+    fs.writeFileSync(path.join(out, 'trace.jsonl'), trace);
+    fs.writeFileSync(path.join(out, 'frames.jsonl'), await p.readText('/out/frames.jsonl'));
+    const shots = path.join(out, 'shots');
+    fs.mkdirSync(shots, {recursive: true});
+    const names = await p.evaluate("Module.FS.readdir('/out/shots').filter((n) => n.endsWith('.png'))");
+    for (const n of names) {
+      const data = await p.evaluate(`(() => { const b = Module.FS.readFile('/out/shots/${n}'); let s = ''; for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192)); return btoa(s); })()`);
+      fs.writeFileSync(path.join(shots, n), Buffer.from(data, 'base64'));
+    }
+    const want = running(lines(fs.readFileSync(desktopTrace, 'utf8'))), got = running(lines(trace));
+    check(JSON.stringify(got) === JSON.stringify(want),
+          'the scenes run in the desktop\'s order (' + got.length + ' of ' + want.length + ')' +
+          (JSON.stringify(got) === JSON.stringify(want) ? '' : ': ' + got.join(' ') + ' | desktop: ' + want.join(' ')));
+  } finally {
+    await b.close();
+  }
+}
+
+// Design point (origin bottom-left) -> CSS pixel of a 768 x 1024 page at ratio 1.
+const css = (x, y) => ({x, y: 1024 - y});
+
+async function playing(base) {
+  const b = await openBrowser();
+  try {
+    const p = await page(b.client, 768, 1024, 1);
+    const {Input, Page} = b.client;
+    await Page.navigate({url: base + '?trace=1&seed=1'});
+    if (!(await waitForEvent(p, 'the main screen runs', (e) => e.ev === 'running' && e.name === 'MainScreen', 60))) return;
+    await sleep(6000);  // the buttons fly in
+    // A finger on the play button.
+    const play = css(389, 246);
+    await Input.dispatchTouchEvent({type: 'touchStart', touchPoints: [{x: play.x, y: play.y}]});
+    await sleep(50);
+    await Input.dispatchTouchEvent({type: 'touchEnd', touchPoints: []});
+    const start = await waitForEvent(p, 'a tap on the play button reaches the game', (e) => e.ev === 'running' && e.name === 'NewScreen', 20);
+    check(!!start, 'a tap on the play button reaches the game');
+    if (!start) return;
+    await sleep(3000);  // the start screen's lock
+    // The mouse on the next button, then the flour dragged to the bowl.
+    const next = css(399, 185);
+    await Input.dispatchMouseEvent({type: 'mousePressed', x: next.x, y: next.y, button: 'left', clickCount: 1});
+    await Input.dispatchMouseEvent({type: 'mouseReleased', x: next.x, y: next.y, button: 'left', clickCount: 1});
+    if (!(await waitForEvent(p, 'a click on the next button reaches the game', (e) => e.ev === 'running' && e.name === 'CakeMaker_View', 20))) return;
+    await sleep(5000);  // the flour comes in
+    const from = css(156, 290.4), to = css(450, 362.4);
+    await Input.dispatchMouseEvent({type: 'mousePressed', x: from.x, y: from.y, button: 'left', clickCount: 1});
+    for (let k = 1; k <= 30; ++k) {
+      await Input.dispatchMouseEvent({type: 'mouseMoved', x: from.x + (to.x - from.x) * k / 30, y: from.y + (to.y - from.y) * k / 30, button: 'left', buttons: 1});
+      await sleep(16);
+    }
+    await Input.dispatchMouseEvent({type: 'mouseReleased', x: to.x, y: to.y, button: 'left', clickCount: 1});
+    const poured = await waitForEvent(p, 'a drag of the flour reaches the game', (e) => e.ev === 'effect' && e.file === 'Flour Pour in Bowl.mp3', 10);
+    check(!!poured, 'a drag of the flour reaches the game');
+    // The store the launch flushed is in IndexedDB: a reload reads it back, and the launch
+    // then clears the rotation flags it only clears for a store that has its entries.
+    await p.waitFor('the store is copied to IndexedDB', '(window.cakeStored || 0) > 0', 10);
+    const first = await traceOf(p);
+    check(!first.some((e) => e.ev === 'setting' && /^SpineDataFlag_/.test(e.key)), 'a first visit starts with an empty store');
+    await Page.reload({ignoreCache: true});
+    await p.waitFor('the page starts again', 'window.cakeStarted !== undefined', 60);
+    const kept = await waitForEvent(p, 'a reload keeps the stored settings',
+                                    (e) => e.ev === 'setting' && /^SpineDataFlag_/.test(e.key), 20);
+    check(!!kept, 'a reload keeps the stored settings');
+  } finally {
+    await b.close();
+  }
+}
+
+const server = serve(site, 0, async (port) => {
+  const base = 'http://127.0.0.1:' + port + '/';
+  fs.mkdirSync(out, {recursive: true});
+  try {
+    await walkthrough(base);
+    await playing(base);
+  } catch (e) {
+    check(false, 'the browser run: ' + (e && e.stack || e));
+  }
+  server.close();
+  process.exit(failures.length ? 1 : 0);
+});
