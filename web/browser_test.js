@@ -8,65 +8,12 @@
 // Prints what failed and exits 1, or 0 when all held.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const {spawn} = require('child_process');
-const CDP = require('chrome-remote-interface');
 const {serve} = require('./serve.js');
+const {sleep, check, failures, lines, openBrowser, page} = require('./cdp.js');
 
 const [site, out, desktopTrace] = process.argv.slice(2);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const failures = [];
-const check = (ok, what) => { console.log((ok ? 'ok    ' : 'FAILED ') + what); if (!ok) failures.push(what); };
-const lines = (text) => text.split('\n').filter((l) => l).map((l) => JSON.parse(l));
 const running = (events) => events.filter((e) => e.ev === 'running').map((e) => e.name);
-
-async function openBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cakeparty-chromium-'));
-  const flags = ['--headless', '--remote-debugging-port=0', '--user-data-dir=' + profile, '--no-first-run',
-                 '--autoplay-policy=no-user-gesture-required', 'about:blank'];
-  // Chromium refuses to run as root inside its sandbox.
-  if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
-  const bin = process.env.CAKEPARTY_CHROMIUM || 'chromium-headless-shell';
-  const chrome = spawn(bin, flags, {stdio: 'ignore'});
-  let port = 0;
-  for (let i = 0; i < 200 && !port; ++i) {
-    await sleep(100);
-    try { port = +fs.readFileSync(path.join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0]; } catch (e) {}
-  }
-  if (!port) throw new Error('Chromium (' + bin + ') did not start');
-  const client = await CDP({port});
-  const close = async () => {
-    try { await client.close(); } catch (e) {}
-    const gone = new Promise((r) => chrome.once('exit', r));
-    chrome.kill();
-    await gone;
-    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
-  };
-  return {client, close};
-}
-
-async function page(client, width, height, ratio) {
-  const {Page, Runtime, Emulation} = client;
-  await Page.enable();
-  await Runtime.enable();
-  Runtime.exceptionThrown((e) => console.log('page error:', e.exceptionDetails.exception && e.exceptionDetails.exception.description));
-  await Emulation.setDeviceMetricsOverride({width, height, deviceScaleFactor: ratio, mobile: false});
-  const evaluate = async (expression) => {
-    const r = await Runtime.evaluate({expression, returnByValue: true, awaitPromise: true});
-    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception ? r.exceptionDetails.exception.description : expression);
-    return r.result.value;
-  };
-  const readText = (file) => evaluate(`(() => { try { return Module.FS.readFile(${JSON.stringify(file)}, {encoding: 'utf8'}); } catch (e) { return ''; } })()`);
-  const waitFor = async (what, expression, seconds) => {
-    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200))
-      if (await evaluate(expression)) return true;
-    check(false, what + ' (within ' + seconds + ' s)');
-    return false;
-  };
-  return {evaluate, readText, waitFor};
-}
-
 // The trace as the page has written it so far.
 const traceOf = async (p) => lines(await p.readText('/out/trace.jsonl'));
 async function waitForEvent(p, what, test, seconds) {

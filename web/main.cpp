@@ -5,7 +5,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -173,8 +176,13 @@ EMSCRIPTEN_KEEPALIVE void cake_visible(int visible) {
 
 int main(int argc, char** argv) {
     using namespace cakeparty;
+    // The page's own option, not the runner's: a script's run drawn at the page's pixels.
+    std::vector<const char*> args(argv, argv + argc);
+    const auto pageScreen = std::find(args.begin(), args.end(), std::string_view("--page-screen"));
+    const bool atPagePixels = pageScreen != args.end();
+    if (atPagePixels) args.erase(pageScreen);
     std::string error;
-    auto o = parseOptions(argc, argv, &error);
+    auto o = parseOptions(int(args.size()), args.data(), &error);
     if (!o) {
         std::fprintf(stderr, "cakeparty: %s\n", error.c_str());
         return 2;
@@ -205,7 +213,8 @@ int main(int argc, char** argv) {
     }
     if (!script.empty()) {
         p.player = std::make_unique<ScriptPlayer>(std::move(script), p.o.script, p.o.shots, p.session, p.screen);
-    } else {
+    }
+    if (!p.player || atPagePixels) {
         int ow = 0, oh = 0;
         WebView::outputSize(&ow, &oh);
         p.screen.setOutput(ow, oh);
