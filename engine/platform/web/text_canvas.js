@@ -27,12 +27,19 @@ Module.cakeText = (() => {
         }
         return out;
     };
+    // A line runs right to left when its first letter of a strong direction is Arabic or Hebrew,
+    // as the desktop lays out a line (its trailing dots then go on the left).
+    const strong = /[A-Za-z\u00C0-\u02AF\u0370-\u058F\u0900-\u1FFF]|[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFC]/;
+    const direction = (line) => {
+        const m = strong.exec(line);
+        return m && /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFC]/.test(m[0]) ? 'rtl' : 'ltr';
+    };
     const layout = (text, families, bold, size, wrap) => {
         ctx.font = font(families, bold, size);
         const m = ctx.measureText('Hg');
         const ascent = m.fontBoundingBoxAscent ?? size * 0.95, descent = m.fontBoundingBoxDescent ?? size * 0.25;
         const ls = lines(text, wrap);
-        const widths = ls.map(l => ctx.measureText(l).width);
+        const widths = ls.map((l) => { ctx.direction = direction(l); return ctx.measureText(l).width; });
         return { lines: ls, widths, ascent, lineHeight: ascent + descent, width: Math.max(0, ...widths),
                  font: ctx.font };
     };
@@ -54,8 +61,8 @@ Module.cakeText = (() => {
         ctx.clearRect(0, 0, w, h);
         ctx.setTransform(scale, 0, 0, scale, x, y);
         ctx.font = l.font;
-        ctx.direction = 'ltr';
         ctx.textBaseline = 'alphabetic';
+        ctx.textAlign = 'left';
         const colour = (k) => 'rgba(' + HEAPU8[colours + k] + ',' + HEAPU8[colours + k + 1] + ',' +
                               HEAPU8[colours + k + 2] + ',' + HEAPU8[colours + k + 3] / 255 + ')';
         const boxW = wrap > 0 ? wrap : l.width;
@@ -63,6 +70,7 @@ Module.cakeText = (() => {
             l.lines.forEach((line, i) => {
                 const lx = align == 1 ? (boxW - l.widths[i]) / 2 : align == 2 ? boxW - l.widths[i] : 0;
                 const ly = i * l.lineHeight + l.ascent;
+                ctx.direction = direction(line);
                 if (pass == 0) {
                     ctx.strokeStyle = colour(4);
                     ctx.lineWidth = 2 * outline;
