@@ -103,14 +103,18 @@ void frame() {
             if (p.player->done()) return finish(0);
             if (Clock::now() - start > std::chrono::milliseconds(12)) break;
         }
+        const auto frameStart = Clock::now();
         director->stepFrame(float(p.clock.interval()));
         stepped = true;
         if (p.session.quitRequested()) return finish(0);
         if (p.player && p.o.drawEveryFrame) {
-            // Every frame drawn and shown, timed as the window's are.
+            // Every frame drawn and shown, timed as the window's are, and what is left of its
+            // 1/60 s given to the background work while it has any, as the window's loop idles.
             p.times.stepped();
             p.screen.draw(false);
             p.times.endFrame(p.view.present(p.screen));
+            const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+            if (spent < 1.0 / 60) engine::waitForBackgroundIdle(1.0 / 60 - spent);
             if (due > 1) p.times.beginFrame();
             stepped = false;
         }
