@@ -4,7 +4,8 @@
 //    shots in OUT (the scene order must be the desktop trace's; the shots are compared by the caller);
 // 2. in the page as a person plays it: a tap (touch events) on the play button, a click on the
 //    next button and a drag of the flour (mouse events) must reach the game;
-// 3. a reload must find the store the first visit wrote.
+// 3. a reload must find the store the first visit wrote, and a browser without WebAssembly
+//    must get the page's message.
 // Prints what failed and exits 1, or 0 when all held.
 'use strict';
 const fs = require('fs');
@@ -90,6 +91,9 @@ async function playing(base) {
     await Input.dispatchMouseEvent({type: 'mouseReleased', x: to.x, y: to.y, button: 'left', clickCount: 1});
     const poured = await waitForEvent(p, 'a drag of the flour reaches the game', (e) => e.ev === 'effect' && e.file === 'Flour Pour in Bowl.mp3', 10);
     check(!!poured, 'a drag of the flour reaches the game');
+    // The sounds played so far, decoded by the browser from the pack's MP3 files.
+    const decoded = await p.evaluate('Promise.all([...Module.cakeAudio.buffers.values()]).then((b) => [b.length, b.filter((x) => x && x.duration > 0).length])');
+    check(decoded[0] > 0 && decoded[1] === decoded[0], 'the browser decodes the sounds the game played (' + decoded[1] + ' of ' + decoded[0] + ')');
     // The store the launch flushed is in IndexedDB: a reload reads it back, and the launch
     // then clears the rotation flags it only clears for a store that has its entries.
     await p.waitFor('the store is copied to IndexedDB', '(window.cakeStored || 0) > 0', 10);
@@ -105,12 +109,28 @@ async function playing(base) {
   }
 }
 
+// A browser without WebAssembly gets a message instead of the game.
+async function withoutWebAssembly(base) {
+  const b = await openBrowser();
+  try {
+    const p = await page(b.client, 768, 1024, 1);
+    await b.client.Page.addScriptToEvaluateOnNewDocument({source: 'delete window.WebAssembly;'});
+    await b.client.Page.navigate({url: base});
+    const what = 'the page tells that WebAssembly is missing';
+    if (await p.waitFor(what, "!document.getElementById('nowasm').hidden && document.getElementById('loading').hidden", 10))
+      check(true, what);
+  } finally {
+    await b.close();
+  }
+}
+
 const server = serve(site, 0, async (port) => {
   const base = 'http://127.0.0.1:' + port + '/';
   fs.mkdirSync(out, {recursive: true});
   try {
     await walkthrough(base);
     await playing(base);
+    await withoutWebAssembly(base);
   } catch (e) {
     check(false, 'the browser run: ' + (e && e.stack || e));
   }
