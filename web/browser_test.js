@@ -56,6 +56,9 @@ async function walkthrough(base) {
   }
 }
 
+// Waits until the game's clock reaches `t` seconds.
+const waitGameTime = (p, t, what) => p.waitFor(what, `Module._cake_game_time() >= ${t}`, 60);
+
 // Design point (origin bottom-left) -> CSS pixel of a 768 x 1024 page at ratio 1.
 const css = (x, y) => ({x, y: 1024 - y});
 
@@ -65,8 +68,8 @@ async function playing(base) {
     const p = await page(b.client, 768, 1024, 1);
     const {Input, Page} = b.client;
     await Page.navigate({url: base + '?trace=1&seed=1'});
-    if (!(await waitForEvent(p, 'the main screen runs', (e) => e.ev === 'running' && e.name === 'MainScreen', 60))) return;
-    await sleep(6000);  // the buttons fly in
+    const main = await waitForEvent(p, 'the main screen runs', (e) => e.ev === 'running' && e.name === 'MainScreen', 60);
+    if (!main || !(await waitGameTime(p, main.t + 5, 'the main screen\'s buttons arrive'))) return;
     // A finger on the play button.
     const play = css(389, 246);
     await Input.dispatchTouchEvent({type: 'touchStart', touchPoints: [{x: play.x, y: play.y}]});
@@ -74,14 +77,13 @@ async function playing(base) {
     await Input.dispatchTouchEvent({type: 'touchEnd', touchPoints: []});
     const start = await waitForEvent(p, 'a tap on the play button reaches the game', (e) => e.ev === 'running' && e.name === 'NewScreen', 20);
     check(!!start, 'a tap on the play button reaches the game');
-    if (!start) return;
-    await sleep(3000);  // the start screen's lock
+    if (!start || !(await waitGameTime(p, start.t + 3, 'the start screen\'s lock ends'))) return;
     // The mouse on the next button, then the flour dragged to the bowl.
     const next = css(399, 185);
     await Input.dispatchMouseEvent({type: 'mousePressed', x: next.x, y: next.y, button: 'left', clickCount: 1});
     await Input.dispatchMouseEvent({type: 'mouseReleased', x: next.x, y: next.y, button: 'left', clickCount: 1});
-    if (!(await waitForEvent(p, 'a click on the next button reaches the game', (e) => e.ev === 'running' && e.name === 'CakeMaker_View', 20))) return;
-    await sleep(5000);  // the flour comes in
+    const batter = await waitForEvent(p, 'a click on the next button reaches the game', (e) => e.ev === 'running' && e.name === 'CakeMaker_View', 20);
+    if (!batter || !(await waitGameTime(p, batter.t + 4.5, 'the flour comes in'))) return;
     const from = css(156, 290.4), to = css(450, 362.4);
     await Input.dispatchMouseEvent({type: 'mousePressed', x: from.x, y: from.y, button: 'left', clickCount: 1});
     for (let k = 1; k <= 30; ++k) {

@@ -31,7 +31,8 @@ async function openBrowser() {
     const gone = new Promise((r) => chrome.once('exit', r));
     chrome.kill();
     await gone;
-    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+    // Its helper processes may still be writing there for a moment.
+    try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200}); } catch (e) {}
   };
   return {client, close};
 }

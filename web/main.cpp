@@ -1,5 +1,5 @@
 // cakeparty in a web page: the same session, screen and script player as the desktop program,
-// driven by the browser's animation frames. The page (web/shell.html) passes the options it
+// driven by the browser's animation frames. The page (web/index.html) passes the options it
 // reads from its address as a command line: a script makes it play that script on the virtual
 // clock, as the headless runner does, and tell the page when it is over.
 #include <emscripten.h>
@@ -162,6 +162,9 @@ EMSCRIPTEN_KEEPALIVE void cake_touch(int phase, float px, float py) {
 EMSCRIPTEN_KEEPALIVE void cake_back() {
     if (gPage && !gPage->player) engine::Director::getInstance()->getEventDispatcher()->queueKeyReleased(engine::KeyCode::kBack);
 }
+
+// The game's clock, seconds since launch (for the page's test, which waits on it).
+EMSCRIPTEN_KEEPALIVE double cake_game_time() { return gPage ? engine::Director::getInstance()->getTotalTime() : 0; }
 
 // The page hidden (another tab, the tablet's home button) or shown again.
 EMSCRIPTEN_KEEPALIVE void cake_visible(int visible) {
