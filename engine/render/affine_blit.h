@@ -49,6 +49,16 @@ BlitPath setBlitPath(BlitPath path);
 /// The way blitAffine takes now.
 BlitPath blitPath();
 
+/// Whether a whole upright picture of any size costs less through blitAffine than through
+/// pixman's bilinear scaling: where pixman has no vector path and the blit does (WebAssembly).
+constexpr bool blitBeatsUprightScaling() {
+#if defined(__EMSCRIPTEN__) && defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 /// setBlitPath(on ? wide : vector), returning whether the wide way was taken before.
 bool setWideBlit(bool on);
 
