@@ -73,6 +73,7 @@ bool WebView::present(Screen& screen) {
         cairo_surface_destroy(s);
         shownBars_ = screen.barsVersion();
         changed = {{0, 0, fw, fh}};
+        whole_ = true;  // the bars too go to the canvas
     }
     if (fw == fit.w && fh == fit.h) {
         for (const engine::PixelBox& d : changed) {
