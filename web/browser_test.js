@@ -119,7 +119,7 @@ async function withoutWebAssembly(base) {
     await b.client.Page.addScriptToEvaluateOnNewDocument({source: 'delete window.WebAssembly;'});
     await b.client.Page.navigate({url: base});
     const what = 'the page tells that WebAssembly is missing';
-    if (await p.waitFor(what, "!document.getElementById('nowasm').hidden && document.getElementById('loading').hidden", 10))
+    if (await p.waitFor(what, "(() => { const n = document.getElementById('nowasm'), l = document.getElementById('loading'); return !!n && !n.hidden && l.hidden; })()", 10))
       check(true, what);
   } finally {
     await b.close();

@@ -51,7 +51,8 @@ async function page(client, width, height, ratio) {
   const readText = (file) => evaluate(`(() => { try { return Module.FS.readFile(${JSON.stringify(file)}, {encoding: 'utf8'}); } catch (e) { return ''; } })()`);
   const waitFor = async (what, expression, seconds) => {
     for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200))
-      if (await evaluate(expression)) return true;
+      // A page still loading (or reloading) may not answer yet.
+      if (await evaluate(expression).catch(() => false)) return true;
     check(false, what + ' (within ' + seconds + ' s)');
     return false;
   };
