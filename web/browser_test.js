@@ -2,8 +2,9 @@
 //   node web/browser_test.js SITE OUT DESKTOP_TRACE
 // 1. plays the walkthrough script in the page at 768 x 1024 and keeps its trace, frame times and
 //    shots in OUT (the scene order must be the desktop trace's; the shots are compared by the caller);
-// 2. in the page as a person plays it: a tap (touch events) on the play button, a click on the
-//    next button and a drag of the flour (mouse events) must reach the game;
+// 2. in the page as a person plays it: Escape and the browser's back must be the back key, a
+//    tap (touch events) on the play button, a click on the next button and a drag of the
+//    flour (mouse events) must reach the game, and the sounds it played must decode;
 // 3. a reload must find the store the first visit wrote, and a browser without WebAssembly
 //    must get the page's message.
 // Prints what failed and exits 1, or 0 when all held.
@@ -70,6 +71,17 @@ async function playing(base) {
     await Page.navigate({url: base + '?trace=1&seed=1'});
     const main = await waitForEvent(p, 'the main screen runs', (e) => e.ev === 'running' && e.name === 'MainScreen', 60);
     if (!main || !(await waitGameTime(p, main.t + 5, 'the main screen\'s buttons arrive'))) return;
+    // Escape, then the browser's back: each the back key, which the main screen answers with
+    // the quit question (the shell's getInstance call).
+    const asked = async () => (await traceOf(p)).filter((e) => e.ev === 'bridge' && e.call === 'getInstance').length;
+    await Input.dispatchKeyEvent({type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await Input.dispatchKeyEvent({type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    check(!!(await waitForEvent(p, 'Escape is the back key', (e) => e.ev === 'bridge' && e.call === 'getInstance', 5)),
+          'Escape is the back key');
+    const before = await asked();
+    await p.evaluate('history.back()');
+    for (const end = Date.now() + 5000; Date.now() < end && (await asked()) === before;) await sleep(200);
+    check((await asked()) === before + 1, 'the browser\'s back is the back key');
     // A finger on the play button.
     const play = css(389, 246);
     await Input.dispatchTouchEvent({type: 'touchStart', touchPoints: [{x: play.x, y: play.y}]});
