@@ -4,7 +4,8 @@
 //    shots in OUT (the scene order must be the desktop trace's; the shots are compared by the caller);
 // 2. in the page as a person plays it: Escape and the browser's back must be the back key, a
 //    tap (touch events) on the play button, a click on the next button and a drag of the
-//    flour (mouse events) must reach the game, and the sounds it played must decode;
+//    flour (mouse events) must reach the game, the sounds it played must decode, and hiding
+//    the page must pause it;
 // 3. a reload must find the store the first visit wrote, and a browser without WebAssembly
 //    must get the page's message.
 // Prints what failed and exits 1, or 0 when all held.
@@ -108,6 +109,13 @@ async function playing(base) {
     // The sounds played so far, decoded by the browser from the pack's MP3 files.
     const decoded = await p.evaluate('Promise.all([...Module.cakeAudio.buffers.values()]).then((b) => [b.length, b.filter((x) => x && x.duration > 0).length])');
     check(decoded[0] > 0 && decoded[1] === decoded[0], 'the browser decodes the sounds the game played (' + decoded[1] + ' of ' + decoded[0] + ')');
+    // The page hidden and shown again (the browser's visibility, as a tab switch gives it).
+    const setHidden = (hidden) => p.evaluate(`Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});
+                                              document.dispatchEvent(new Event('visibilitychange')); true`);
+    await setHidden(true);
+    check(!!(await waitForEvent(p, 'hiding the page pauses the game', (e) => e.ev === 'pause', 5)), 'hiding the page pauses the game');
+    await setHidden(false);
+    check(!!(await waitForEvent(p, 'showing it again resumes the game', (e) => e.ev === 'resume', 5)), 'showing it again resumes the game');
     // The store the launch flushed is in IndexedDB: a reload reads it back, and the launch
     // then clears the rotation flags it only clears for a store that has its entries.
     await p.waitFor('the store is copied to IndexedDB', '(window.cakeStored || 0) > 0', 10);
