@@ -37,6 +37,9 @@ std::string scratch(const char* what) { return "/tmp/cakeparty-bench-games-" + s
 constexpr double kGameStart = 10.5, kGameEnd = 196.5, kGamePeriod = 192.5;
 
 // The walkthrough's launch and `games` copies of its first game, without shots or dumps.
+// Every run holds the script of kMostGames games and quits after its own number: the runner
+// keeps its script in memory, and a longer one would count as growth.
+constexpr int kMostGames = 10;
 std::string gamesScript(int games) {
     std::ifstream in(CAKEPARTY_WALKTHROUGH);
     std::vector<std::pair<double, std::string>> lines;
@@ -54,10 +57,13 @@ std::string gamesScript(int games) {
     out.precision(10);
     for (const auto& [t, cmd] : lines)
         if (t < kGameStart) out << t << " " << cmd << "\n";
-    for (int g = 0; g < games; ++g)
+    const double quitAt = kGameStart + games * kGamePeriod;
+    for (int g = 0; g < kMostGames; ++g) {
+        if (g == games) out << quitAt << " quit\n";
         for (const auto& [t, cmd] : lines)
             if (t >= kGameStart && t <= kGameEnd) out << t + g * kGamePeriod << " " << cmd << "\n";
-    out << kGameStart + games * kGamePeriod << " quit\n";
+    }
+    if (games >= kMostGames) out << quitAt << " quit\n";
     return out.str();
 }
 
@@ -121,7 +127,7 @@ BENCHMARK(BM_TenGamesInOneProcess)->Unit(benchmark::kSecond)->Iterations(1);
 // from the frame-times file's per-frame high-water marks: growth is then game 10's peak against
 // game 2's within one run, free of the few MB separate runs differ by.
 void BM_PeakOfEachGame(benchmark::State& state) {
-    constexpr int kGames = 10;
+    constexpr int kGames = kMostGames;
     const std::string times = scratch(".frames");
     std::vector<double> peak(kGames, 0);
     for (auto _ : state) {

@@ -2,6 +2,8 @@
 // and frames where only a few things move, drawn whole or only where they changed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -113,7 +115,8 @@ void BM_Frame200SpritesTwelveMoving(benchmark::State& state) {
 BENCHMARK(BM_Frame200SpritesTwelveMoving)->Arg(0)->Arg(1)->ArgName("damage")->Unit(benchmark::kMillisecond);
 
 /// The main screen at rest after its arrival (the girls' idle animations, the balloons, the
-/// twinkles), frame after frame: update, then draw whole or only where it changed.
+/// twinkles), frame after frame: update, then draw whole or only where it changed, at one pixel
+/// a point or at a sharp screen's two (1536 x 2048).
 void BM_MainScreenFrame(benchmark::State& state) {
     static const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "cakeparty-bench-render";
     std::filesystem::create_directories(scratch);
@@ -127,16 +130,28 @@ void BM_MainScreenFrame(benchmark::State& state) {
     seedRandom(1);
     director->runWithScene(MainScreen::createScene());
     for (int i = 0; i < 5 * 60; ++i) director->stepFrame(1.0f / 60);
-    Renderer renderer(768, 1024);
+    const float scale = float(state.range(1)) / 100.f;
+    Renderer renderer(768, 1024, scale);
     const bool damage = state.range(0) != 0;
     double drawn = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
         director->stepFrame(1.0f / 60);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         drawn += drawFrame(renderer, *director->getRunningScene(), damage);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     state.counters["drawn"] = drawn / double(state.iterations());
-    state.SetLabel("time column = ms of drawing a frame, goal <= 2 ms; drawn = share of the frame drawn");
+    state.SetLabel("ms of drawing a frame; goal at scale 100 <= 2 ms, at 200 median <= 3, p95 <= 6; "
+                   "drawn = share of the frame drawn");
 }
-BENCHMARK(BM_MainScreenFrame)->Arg(0)->Arg(1)->ArgName("damage")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_MainScreenFrame)
+    ->ArgsProduct({{0, 1}, {100, 200}})
+    ->ArgNames({"damage", "scale"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);

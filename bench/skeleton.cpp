@@ -11,17 +11,24 @@
 
 namespace {
 
+// Built by appending: GCC 12 warns wrongly about "x" + std::to_string(i) at -O3.
+std::string numbered(const char* prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+}
+
 std::string thirtyBones() {
     nlohmann::ordered_json j;
     j["skeleton"] = {{"spine", "3.8.99"}};
     nlohmann::ordered_json bones = nlohmann::ordered_json::array(), slots = nlohmann::ordered_json::array();
     nlohmann::ordered_json timelines = nlohmann::ordered_json::object();
     for (int i = 0; i < 30; ++i) {
-        const std::string name = "b" + std::to_string(i);
+        const std::string name = numbered("b", i);
         nlohmann::ordered_json b = {{"name", name}, {"length", 10}, {"x", 8}, {"rotation", i * 3}};
-        if (i > 0) b["parent"] = "b" + std::to_string((i - 1) / 2);  // a binary tree, 5 deep
+        if (i > 0) b["parent"] = numbered("b", (i - 1) / 2);  // a binary tree, 5 deep
         bones.push_back(b);
-        slots.push_back({{"name", "s" + std::to_string(i)}, {"bone", name}, {"attachment", "a"}});
+        slots.push_back({{"name", numbered("s", i)}, {"bone", name}, {"attachment", "a"}});
         nlohmann::ordered_json rotate = nlohmann::ordered_json::array();
         for (int k = 0; k <= 8; ++k)
             rotate.push_back({{"time", k * 0.25}, {"angle", (k % 2 ? 20 : -20) + i}, {"curve", {0.25, 0, 0.75, 1}}});
@@ -59,5 +66,23 @@ void BM_SkeletonParse(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(engine::parseSkeletonJson(text));
 }
 BENCHMARK(BM_SkeletonParse)->Unit(benchmark::kMicrosecond);
+
+// An export with 100k animations (about 1.4 MB): reading it must stay linear in its keys.
+void BM_SkeletonParseManyKeys(benchmark::State& st) {
+    std::string text = R"({"skeleton":{"spine":"4.2.11"},"bones":[{"name":"root"}],"animations":{)";
+    for (int i = 0; i < 100000; ++i) {
+        if (i) text += ',';
+        text += "\"anim" + std::to_string(i) + "\":{}";
+    }
+    text += "}}";
+    for (auto _ : st) {
+        const auto data = engine::parseSkeletonJson(text);
+        if (!data || data->animations.size() != 100000 || data->animations[99999].name != "anim99999")
+            st.SkipWithError("animations lost or out of order");
+        benchmark::DoNotOptimize(data);
+    }
+    st.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_SkeletonParseManyKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

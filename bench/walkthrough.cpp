@@ -1,5 +1,6 @@
 // The bundled walkthrough, headless, as whole-game figures:
-//   BM_Walkthrough            game seconds played per wall-clock second, drawing or not;
+//   BM_Walkthrough            game seconds played per wall-clock second, drawing or not (2: every
+//                             frame drawn at a sharp screen's 1536 x 2048 pixels);
 //   BM_WalkthroughFrames      every frame drawn, with its cost per scene (median, p95 and max of
 //                             scene building + update + draw, from --frame-times), the worst
 //                             frame, frames over 16.7 ms, peak memory, and how the shots compare;
@@ -89,12 +90,13 @@ bool run(const Build& b, const std::string& args, double* peakMB = nullptr) {
 }
 
 void BM_Walkthrough(benchmark::State& state, Build b) {
-    const bool drawEveryFrame = state.range(0) != 0;
+    const int64_t draw = state.range(0);
+    const std::string args = std::string(draw ? " --draw-every-frame" : "") + (draw == 2 ? " --frame 1536x2048" : "");
     const double gameSeconds = lastScriptTime(b.script);
     double wall = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (!run(b, "--script '" + b.script + "'" + (drawEveryFrame ? " --draw-every-frame" : "")))
+        if (!run(b, "--script '" + b.script + "'" + args))
             state.SkipWithError("the walkthrough failed");
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -210,6 +212,7 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("BM_Walkthrough" + tag).c_str(), BM_Walkthrough, b)
             ->Arg(0)
             ->Arg(1)
+            ->Arg(2)
             ->ArgName("draw_every_frame")
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

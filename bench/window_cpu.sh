@@ -29,7 +29,7 @@ cases=(
 $end quit"
   "start screen|NewScreen|$end quit"
   "main screen at rest|MainScreen|$end quit"
-  "party|phase_7|$end quit"
+  "candles (a still picture)|phase_7|$end quit"
 )
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -18,6 +18,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
 #include "engine/render/texture.h"
+#include "game/app/phrases.h"
 #include "tools/assetgen/manifest.h"
 
 #ifndef CAKEPARTY_MANIFEST
@@ -39,8 +40,10 @@ nlohmann::ordered_json inspectJson(const std::string& path) {
     using J = nlohmann::ordered_json;
     const std::string ext = extensionOf(path);
     if (ext == ".png") {
-        const auto tex = engine::Texture::loadPng(path);
-        if (!tex) return J{{"kind", "picture"}, {"error", "not a readable PNG picture"}};
+        const auto bytes = engine::FileUtils::readFileAt(path);
+        std::string why = "cannot read the picture";
+        const auto tex = bytes ? engine::Texture::loadPngData(*bytes, path, engine::kMaxPicturePixels, &why) : nullptr;
+        if (!tex) return J{{"kind", "picture"}, {"error", why}};
         return J{{"kind", "picture"}, {"w", tex->width()}, {"h", tex->height()}};
     }
     if (ext == ".json") return engine::inspectSkeletonFile(path);
@@ -87,7 +90,13 @@ SkeletonNeeds needsOf(const std::string& name) {
 std::vector<std::string> faultsInside(const assetgen::Entry& e, const std::string& ext, const std::string& path) {
     if (ext == ".atlas") return atlasFaults(path);
     if (e.kind == "particles") return particleFaults(path);
-    if (e.kind == "strings") return stringsFaults(path);
+    if (e.kind == "strings") return stringsFaults(path, gamePhrases());
+    if (ext == ".json") {
+        // The game reads each skeleton with the atlas of the same name.
+        const std::string atlas = (fs::path(path).parent_path() / (fs::path(path).stem().string() + ".atlas")).string();
+        std::error_code ec;
+        if (fs::is_regular_file(atlas, ec)) return skeletonRegionFaults(path, atlas);
+    }
     if (ext == ".mp3" || ext == ".wav" || ext == ".ogg") return soundFaults(path);
     return {};
 }

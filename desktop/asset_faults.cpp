@@ -3,12 +3,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "engine/fx/particles/particle_config.h"
 #include "engine/fx/particles/particle_image.h"
 #include "engine/fx/skeleton/atlas.h"
+#include "engine/fx/skeleton/skeleton_data.h"
 #include "engine/io/base64.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/plist.h"
@@ -87,6 +92,38 @@ std::vector<std::string> atlasFaults(const std::string& path) {
     return faults;
 }
 
+std::vector<std::string> skeletonRegionFaults(const std::string& skeletonPath, const std::string& atlasPath) {
+    std::vector<std::string> faults;
+    const auto data = engine::loadSkeletonFile(skeletonPath);
+    const auto atlas = engine::loadAtlasFile(atlasPath);
+    if (!data || !atlas) return faults;  // reported as unreadable already
+    std::set<std::string> named;
+    for (const engine::SkinData& skin : data->skins)
+        for (const auto& [slot, byName] : skin.attachments)
+            for (const auto& [name, a] : byName) {
+                const bool drawn = a.type == engine::AttachmentType::Region || a.type == engine::AttachmentType::Mesh ||
+                                   a.type == engine::AttachmentType::LinkedMesh;
+                const std::string& region = a.path.empty() ? a.name : a.path;
+                if (drawn && !atlas->findRegion(region) && named.insert(region).second)
+                    faults.push_back("draws the region \"" + region + "\", which " +
+                                     fs::path(atlasPath).filename().string() + " does not have");
+            }
+    cap(faults);
+    return faults;
+}
+
+namespace {
+
+// Square points an emitter covers a frame at most: every particle alive, each at its largest.
+double particleCost(const engine::ParticleConfig& c) {
+    const double start = double(c.startSize) + std::max(0.0f, c.startSizeVar);
+    const double finish = c.finishSize < 0 ? start : double(c.finishSize) + std::max(0.0f, c.finishSizeVar);
+    const double side = std::max(start, finish);
+    return double(std::max(0, c.maxParticles)) * side * side;
+}
+
+}  // namespace
+
 std::vector<std::string> particleFaults(const std::string& path) {
     std::vector<std::string> faults;
     const auto root = engine::readPlistFile(path);
@@ -115,14 +152,28 @@ std::vector<std::string> particleFaults(const std::string& path) {
                              std::to_string(engine::kMaxParticlePixels) + " pixels");
     }
     if (name.empty() && !hasEmbedded) faults.push_back("no texture: its particles would not be drawn");
+    if (const auto config = engine::particleConfigFromPlist(*root, path)) {
+        const double cost = particleCost(*config);
+        if (cost > kParticleCostBudget) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "costs too much to draw: %d particles up to %.0f points across cover %.0f windows' worth "
+                          "of pixels a frame (at most %.0f)",
+                          config->maxParticles, std::sqrt(cost / std::max(1, config->maxParticles)),
+                          cost / (768.0 * 1024), kParticleCostBudget / (768.0 * 1024));
+            faults.push_back(text);
+        }
+    }
     return faults;
 }
 
-std::vector<std::string> stringsFaults(const std::string& path) {
+std::vector<std::string> stringsFaults(const std::string& path, const std::vector<std::string>& phrases) {
     std::vector<std::string> faults;
     const auto root = engine::readPlistFile(path);
     if (!root) return faults;
     if (!root->isDict()) return {"the root is not a dictionary of key phrases"};
+    for (const std::string& phrase : phrases)
+        if (!root->find(phrase)) faults.push_back("has no phrase \"" + phrase + "\" (the game shows it)");
     for (const auto& [key, value] : root->asDict()) {
         bool ok = value.isArray() && value.asArray().size() >= kStringsColumns;
         if (ok)

@@ -1,4 +1,5 @@
 #include "desktop/asset_geometry.h"
+#include "desktop/asset_pixels.h"
 
 #include <cairo.h>
 
@@ -174,6 +175,7 @@ std::string judge(const Statement& s, const Drawn& d) {
             std::snprintf(b, sizeof b, "the text reaches a contrast of only %.2f", c);
             return c + 1e-9 >= s.amount ? std::string() : b;
         }
+        default: return {};  // judged by judgePixels
     }
     return {};
 }
@@ -188,7 +190,7 @@ void checkGeometry(const assetgen::Entry& e, const std::string& dir,
     const bool skeleton = fs::path(e.name).extension() == ".json";
     const std::optional<Drawn> d = skeleton ? skeletonFacts(path, &why) : pictureFacts(path, &why);
     for (const Statement& s : e.geometry) {
-        const std::string failed = d ? judge(s, *d) : why;
+        const std::string failed = judgedByPixels(s.claim) ? judgePixels(s, path, dir) : d ? judge(s, *d) : why;
         if (!failed.empty()) fault("line " + std::to_string(s.line) + ": " + failed + " (" + s.source + ")");
     }
 }

@@ -1,6 +1,5 @@
 #include "desktop/desktop_bridge.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -21,8 +20,10 @@
 #include <string_view>
 
 #include "desktop/trace.h"
+#include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 
 extern char** environ;
@@ -51,23 +52,26 @@ std::string picturesDirFromUserDirs(const std::string& text, const std::string& 
 }
 
 std::string picturesFolder() {
-    fs::path base;
-    const char* h = std::getenv("HOME");
-    const std::string home = h ? h : "";
-    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) {
-        base = p;
-    } else if (!home.empty()) {
-        const char* c = std::getenv("XDG_CONFIG_HOME");
-        const fs::path config = (c && *c) ? fs::path(c) : fs::path(home) / ".config";
+    // Only absolute folders count from the environment, as the base-directory rules say: a
+    // relative one would land under wherever the game was started, and a name such as "-rf"
+    // would reach the viewer as an option.
+    auto absoluteEnv = [](const char* name) -> fs::path {
+        const char* v = std::getenv(name);
+        return v && v[0] == '/' ? fs::path(v) : fs::path();
+    };
+    const fs::path home = absoluteEnv("HOME");
+    fs::path base = absoluteEnv("XDG_PICTURES_DIR");
+    if (base.empty()) {
+        if (home.empty()) return "";
+        const fs::path configHome = absoluteEnv("XDG_CONFIG_HOME");
+        const fs::path config = configHome.empty() ? home / ".config" : configHome;
         std::ifstream in(config / "user-dirs.dirs");
         std::stringstream text;
         text << in.rdbuf();
-        const std::string named = picturesDirFromUserDirs(text.str(), home);
-        base = named.empty() ? fs::path(home) / "Pictures" : fs::path(named);
-    } else {
-        return "";
+        const std::string named = picturesDirFromUserDirs(text.str(), home.string());
+        base = named.empty() ? home / "Pictures" : fs::path(named);
     }
-    return (base / "cakeparty").string();
+    return (base / "cakeparty").lexically_normal().string();
 }
 
 namespace {
@@ -77,6 +81,7 @@ bool writeAll(int fd, const std::string& bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += size_t(n);
     }
@@ -111,18 +116,24 @@ std::string copyUnique(const std::string& from, const std::string& folder, const
     bytes << in.rdbuf();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    if (ec) {
+        // The real reason (a read-only or full disk, a file in the way), not the later "no such file".
+        engine::diag::report(folder, "cannot make the folder: " + ec.message());
+        return "";
+    }
     const fs::path n(name);
     // Same temporary naming as every other save of the game, so leftovers are recognised.
-    std::string tmp = (fs::path(folder) / (name + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    const int fd = engine::createTempBeside((fs::path(folder) / name).string(), tmp);
     if (fd < 0) {
         engine::diag::report(folder, std::string("cannot create a file: ") + std::strerror(errno));
         return "";
     }
-    ::fchmod(fd, 0644);
-    const bool written = writeAll(fd, bytes.str()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        engine::diag::report(tmp, "cannot write the copy");
+    int why = 0;
+    if (!writeAll(fd, bytes.str()) || ::fsync(fd) != 0) why = errno;
+    if (::close(fd) != 0 && !why) why = errno;
+    if (why) {
+        engine::diag::report(tmp, std::string("cannot write the copy: ") + std::strerror(why));
         ::unlink(tmp.c_str());
         return "";
     }
@@ -130,7 +141,7 @@ std::string copyUnique(const std::string& from, const std::string& folder, const
         const fs::path target =
             fs::path(folder) / (k == 1 ? name : n.stem().string() + "-" + std::to_string(k) + n.extension().string());
         if (claimName(tmp, target)) {
-            if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+            if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
                 ::fsync(dfd);
                 ::close(dfd);
             }
@@ -200,8 +211,15 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Only standard input, output and error reach the viewer: files the libraries opened
+    // without close-on-exec (a music stream, a file being read by the worker) stay ours.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    const int failed = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (failed) return false;
     pids.push_back(pid);
     return true;
 }
@@ -227,25 +245,14 @@ std::string pictureInDataFolder(const std::string& dir, const std::vector<std::s
 
 // Copies a picture of the game's folder into the pictures folder under a new name; copies
 // cut short earlier (a crash, a full disk) are cleared first.
-std::string copyToPictures(const std::string& from) {
-    const std::string folder = picturesFolder();
+std::string copyToPictures(const std::string& from, const std::string& chosen) {
+    const std::string folder = chosen.empty() ? picturesFolder() : chosen;
     if (folder.empty()) {
         engine::diag::report(from, "no pictures folder to copy into");
         return "";
     }
     removeLeftoverCopies(folder);
     return copyUnique(from, folder, stampedName());
-}
-
-bool askQuit() {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-    };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, "cakeparty", "Do you want to quit?", 2, buttons,
-                                 nullptr};
-    int pressed = 0;
-    return SDL_ShowMessageBox(&box, &pressed) == 0 && pressed == 1;
 }
 
 }  // namespace
@@ -264,25 +271,35 @@ void registerDesktopBridge(const BridgeDef& def) {
     on(kShellBridgeClass, "taskbarRemoveCallback", "()V", "taskbarRemoveCallback", nullptr);
     const std::string dir = def.writableDir;
     const std::string opener = def.opener;
+    const std::string pictures = def.pictures;
     // Share: a copy of its own (the game overwrites its file on the next share), shown by the
     // desktop's viewer, from where the person passes it on.
     on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
-       [dir, opener](const std::vector<std::string>& a) {
+       [dir, opener, pictures](const std::vector<std::string>& a) {
            const std::string from = pictureInDataFolder(dir, a);
            if (from.empty()) return;
-           const std::string copied = copyToPictures(from);
+           const std::string copied = copyToPictures(from, pictures);
            if (copied.empty()) return;
            if (!spawnDetached(opener, {copied}))
                engine::diag::report(opener, "not available; the picture is in " + copied);
        });
     on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
-       [dir](const std::vector<std::string>& a) {
+       [dir, pictures](const std::vector<std::string>& a) {
            const std::string from = pictureInDataFolder(dir, a);
-           if (!from.empty()) copyToPictures(from);
+           if (from.empty() || copyToPictures(from, pictures).empty())
+               engine::NativeCallbacks::invoke("SaveImageToGalleryFailed");
        });
+    // With sharing off, share is the photo button's copy and nothing more; the trace says so.
+    // (Its failure is not the photo popup's to tell.)
+    if (!def.share)
+        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry",
+           [dir, pictures](const std::vector<std::string>& a) {
+               const std::string from = pictureInDataFolder(dir, a);
+               if (!from.empty()) copyToPictures(from, pictures);
+           });
     auto quit = def.quit;
     on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
-        if (askQuit() && quit) quit();
+        if (quit) quit();
     });
 }
 

@@ -13,9 +13,12 @@ struct BridgeDef {
     bool headless = true;          ///< headless: record only, touch nothing outside the data folder
     std::string writableDir;       ///< where the game saved the pictures it hands over
     Trace* trace = nullptr;        ///< receives a "bridge" event per call (may be null)
-    std::function<void()> quit;    ///< ends the program (the main screen's back request, answered yes)
+    /// The main screen's back request: asks, and ends the program when the answer is yes.
+    std::function<void()> quit;
     /// The program that shows a shared picture; it gets the picture's path as its only argument.
     std::string opener = "xdg-open";
+    bool share = true;             ///< false: share keeps the gallery copy and starts no program
+    std::string pictures = {};     ///< the folder copies go to; "" for picturesFolder()
 };
 
 /// Registers the shell's static methods with the engine's Java bridge.

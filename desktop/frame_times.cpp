@@ -1,7 +1,9 @@
 #include "desktop/frame_times.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -57,9 +59,20 @@ long framePeakKilobytes() {
 
 bool FrameTimes::open(const std::string& path, std::string* error) {
     if (path.empty()) return true;
-    out_ = std::fopen(path.c_str(), "w");
-    if (!out_ && error) *error = "cannot write the frame times to " + path;
+    path_ = path;
+    out_ = std::fopen(path.c_str(), "we");  // close-on-exec, as every file of ours
+    if (!out_ && error) *error = "cannot write the frame times to " + path + ": " + std::strerror(errno);
     return out_ != nullptr;
+}
+
+void FrameTimes::noteFailure() {
+    if (failure_.empty()) failure_ = "cannot write the frame times to " + path_ + ": " + std::strerror(errno ? errno : EIO);
+}
+
+const std::string& FrameTimes::finish() {
+    errno = 0;
+    if (out_ && failure_.empty() && (std::fflush(out_) != 0 || std::ferror(out_))) noteFailure();
+    return failure_;
 }
 
 FrameTimes::~FrameTimes() {
@@ -74,7 +87,7 @@ void FrameTimes::beginFrame() {
 void FrameTimes::stepped() { steppedAt_ = now(); }
 
 void FrameTimes::endFrame(std::optional<bool> shown) {
-    if (!out_) return;
+    if (!out_ || !failure_.empty()) return;
     const double end = now();
     const double build = engine::SceneBuildTimer::takeSeconds();
     nlohmann::ordered_json line = {{"t", std::round(engine::Director::getInstance()->getTotalTime() * 1e6) / 1e6},
@@ -85,8 +98,8 @@ void FrameTimes::endFrame(std::optional<bool> shown) {
                                  {"peak_kb", framePeakKilobytes()}};
     if (shown) line["shown"] = *shown;
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fputs(text.c_str(), out_);
-    std::fputc('\n', out_);
+    errno = 0;
+    if (std::fputs(text.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF) noteFailure();
 }
 
 std::vector<SceneFrameStats> summarizeFrameTimes(std::istream& in, size_t* skipped) {

@@ -24,10 +24,16 @@ public:
     /// The frame is drawn (or not drawn at all): writes its line; a window tells whether the
     /// frame was sent to the display (`shown`).
     void endFrame(std::optional<bool> shown = std::nullopt);
+    /// Why the file could not be written, "" while all went well; after the last frame,
+    /// finish() writes out what is held back and tells.
+    const std::string& failure() const { return failure_; }
+    const std::string& finish();
 
 private:
     std::FILE* out_ = nullptr;
+    std::string path_, failure_;
     double start_ = 0, steppedAt_ = 0;
+    void noteFailure();
 };
 
 /// The figures of one scene in a frame-times file, milliseconds of build + update + draw.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "desktop/frame_times.h"
 #include "desktop/monkey.h"
@@ -13,6 +14,15 @@
 #include "engine/core/director.h"
 
 namespace cakeparty {
+
+int outputsFailed(Session& session, FrameTimes& times, bool finished) {
+    const std::string& why = !session.trace().failure().empty() ? session.trace().failure()
+                             : finished                        ? times.finish()
+                                                               : times.failure();
+    if (why.empty()) return 0;
+    std::fprintf(stderr, "cakeparty: %s\n", why.c_str());
+    return 1;
+}
 
 int runHeadless(const Options& o) {
     if (o.script.empty() && !o.until && !o.monkey) {
@@ -38,19 +48,23 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "cakeparty: the game did not start\n");
         return 1;
     }
-    if (o.monkey) {
-        const uint32_t seed = o.seed.value_or(1);
-        const MonkeyReport report = runMonkey(session, o.monkey, seed, o.start);
-        std::fputs(describe(report, seed).c_str(), stdout);
-        return report.failure.empty() ? 0 : 1;
-    }
     Screen screen;
     screen.setOutput(o.frameWidth, o.frameHeight);  // shots at the frame's own pixels
+    if (o.monkey) {
+        const uint32_t seed = o.seed.value_or(1);
+        // Drawn as the window draws, so the renderer's damage and purges are shaken too.
+        std::function<void()> draw;
+        if (o.drawEveryFrame) draw = [&screen] { screen.draw(false); };
+        const MonkeyReport report = runMonkey(session, o.monkey, seed, o.start, draw);
+        std::fputs(describe(report, seed).c_str(), stdout);
+        if (outputsFailed(session, times, true)) return 1;
+        return report.failure.empty() ? 0 : 1;
+    }
     ScriptPlayer player(std::move(script), o.script, o.shots, session, screen);
     auto* director = engine::Director::getInstance();
     const uint64_t lastFrame = o.until ? frameAt(*o.until) : UINT64_MAX;
     while (director->getFrameCount() < lastFrame && !session.quitRequested()) {
-        if (auto status = player.beforeFrame()) return *status;
+        if (auto status = player.beforeFrame()) return *status != 0 ? *status : outputsFailed(session, times, true);
         // Without --until the run ends once the script is played out.
         if (!o.until && player.done()) break;
         const auto frameStart = std::chrono::steady_clock::now();
@@ -59,6 +73,7 @@ int runHeadless(const Options& o) {
         times.stepped();
         if (o.drawEveryFrame) screen.draw(false);
         times.endFrame();
+        if (outputsFailed(session, times, false)) return 1;
         // Paced like the window, whose loop idles until the next frame is due: what is left of
         // the frame goes to the background worker, if it has anything to do.
         if (o.drawEveryFrame)
@@ -66,7 +81,7 @@ int runHeadless(const Options& o) {
                 std::chrono::duration<double>(frameStart + std::chrono::microseconds(16667) -
                                               std::chrono::steady_clock::now()).count());
     }
-    return 0;
+    return outputsFailed(session, times, true);
 }
 
 }  // namespace cakeparty

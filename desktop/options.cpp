@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/io/number_chars.h"
 #include "game/scenes.h"
@@ -11,7 +12,31 @@
 namespace cakeparty {
 
 const char* usageText() {
-    return "usage: cakeparty [options]\n"
+    return "cakeparty: a children's game: bake a birthday cake, decorate it, then hold a party.\n"
+           "\n"
+           "usage: cakeparty [options]\n"
+           "\n"
+           "Playing (the first five are also settings, under Files):\n"
+           "  --fullscreen, --windowed  start full screen, or in a window (the default)\n"
+           "  --mute, --sound       start with music and sound effects off, or on (the default);\n"
+           "                        the main screen's buttons still switch them on for that run\n"
+           "  --no-share, --share   share only keeps a copy in the pictures folder, as the photo\n"
+           "                        button does, and opens no program; or opens it (the default)\n"
+           "  --no-quit, --quit     the back key and the window's close button ask a grown-up\n"
+           "                        (a sum) before the game ends, and F11 keeps full screen;\n"
+           "                        or they end it as usual (the default)\n"
+           "  --pictures DIR        the folder photos and shared pictures are copied into\n"
+           "  --data DIR            the game's own folder (default $XDG_DATA_HOME/cakeparty)\n"
+           "  --assets DIR          the asset pack\n"
+           "  --verbose             say which files failed to load, and why, and which pack is used\n"
+           "  --help, --version\n"
+           "\n"
+           "Keys: the mouse or a finger is the one touch; Escape or Backspace is the back key\n"
+           "(on the main screen it asks whether to quit); F11 switches full screen on and off\n"
+           "(but not off with --no-quit).\n"
+           "Leaving the window pauses the game.\n"
+           "\n"
+           "Testing and benchmarking:\n"
            "  --headless            run without a window on a virtual clock (1/60 s a frame)\n"
            "  --frame WxH           device frame size the launch reads (default 768x1024)\n"
            "  --seed N              seed both random generators\n"
@@ -21,16 +46,31 @@ const char* usageText() {
            "  --trace FILE          write the JSON Lines trace ('-' for standard output)\n"
            "  --frame-times FILE    write what each frame cost (one JSON line a frame)\n"
            "  --shots DIR           where shot and dump write (default .)\n"
-           "  --data DIR            the writable directory\n"
-           "  --assets DIR          the asset pack\n"
            "  --inspect FILE        print what the engine reads from one asset, as JSON\n"
            "  --check-assets DIR    check an asset pack against the manifest\n"
            "  --start SCENE         start at this screen (its class name) instead of the splash\n"
            "  --monkey N            headless: send N random touches, drags, back keys, pauses\n"
-           "                        and resumes (repeatable with --seed), report the scenes reached;\n"
-           "                        with --start, going home brings that screen back\n"
-           "  --verbose             report files that fail to load and similar trouble\n"
-           "  --version, --help\n";
+           "                        and resumes and each scene's own task moves (repeatable with\n"
+           "                        --seed), report the scenes reached and the tasks done; with\n"
+           "                        --start, going home brings that screen back; with\n"
+           "                        --draw-every-frame, every frame is drawn\n"
+           "\n"
+           "Files:\n"
+           "  /etc/cakeparty/settings.ini   settings for everyone on the computer\n"
+           "  $XDG_CONFIG_HOME/cakeparty/settings.ini   a user's own, over those (default\n"
+           "                        ~/.config); lines of 'key = value': fullscreen, mute, share\n"
+           "                        and quit take yes or no, pictures an absolute folder; an\n"
+           "                        option given on the command line wins over both\n"
+           "  $XDG_DATA_HOME/cakeparty/     the game's store and pictures (default ~/.local/share)\n"
+           "  pictures folder/cakeparty/    photos and shared pictures, each under a new name\n"
+           "                        (XDG_PICTURES_DIR, else user-dirs.dirs, else ~/Pictures;\n"
+           "                        or straight into the folder --pictures names)\n"
+           "\n"
+           "Environment:\n"
+           "  CAKEPARTY_ASSETS      the asset pack when --assets is not given (else the one\n"
+           "                        installed beside the program, else the build's)\n"
+           "  XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_PICTURES_DIR, HOME   the folders above\n"
+           "  SDL_VIDEODRIVER, SDL_AUDIODRIVER   the display and sound SDL uses\n";
 }
 
 namespace {
@@ -66,6 +106,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         else if (a == "--version") o.version = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--draw-every-frame") o.drawEveryFrame = true;
+        else if (a == "--fullscreen" || a == "--windowed") o.given.fullscreen = a == "--fullscreen";
+        else if (a == "--mute" || a == "--sound") o.given.mute = a == "--mute";
+        else if (a == "--share" || a == "--no-share") o.given.share = a == "--share";
+        else if (a == "--quit" || a == "--no-quit") o.given.quit = a == "--quit";
+        else if (a == "--pictures") {
+            if (!value(v) || v.empty()) return fail("--pictures needs a folder");
+            o.given.pictures = std::filesystem::absolute(v).lexically_normal().string();
+        }
         else if (a == "--frame") {
             if (!value(v) || !parseFrame(v, o.frameWidth, o.frameHeight))
                 return fail("--frame needs a size such as 768x1024");

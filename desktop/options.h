@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "desktop/settings.h"
+
 namespace cakeparty {
 
 struct Options {
@@ -27,6 +29,8 @@ struct Options {
     std::string checkAssets;
     std::string start;  ///< a screen class to start at instead of the splash
     uint64_t monkey = 0;  ///< random events to send (headless), 0 for none
+    SettingOverrides given;  ///< the parent's settings given as options
+    ParentSettings settings;  ///< what the game runs with: the settings files under `given`
 };
 
 /// Parses argv; on a bad option returns nullopt and sets `error` to a sentence for the user.

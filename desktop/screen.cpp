@@ -14,6 +14,8 @@ namespace {
 
 engine::Size designCanvas() { return engine::Director::getInstance()->getWinSize(); }
 
+constexpr float kMaxScale = 4;
+
 }  // namespace
 
 Screen::Screen() {
@@ -34,7 +36,11 @@ engine::ViewFit Screen::fit() const {
     // The launch frame's shape is the layout's: a taller one is stretched to it, as the design fits.
     const engine::Size frame = engine::Director::getInstance()->getFrameSize();
     const bool portraitLaunch = frame.width > 0 && frame.height > 0 && (frame.width < frame.height) == (win.width < win.height);
-    return engine::fitView(win, portraitLaunch ? frame : win, outputW_, outputH_);
+    engine::ViewFit f = engine::fitView(win, portraitLaunch ? frame : win, outputW_, outputH_);
+    // Past an 8K screen's pixels a point the picture is enlarged on its way instead: a frame
+    // bigger still would cost far more memory than it shows.
+    f.scale = std::min(f.scale, kMaxScale);
+    return f;
 }
 
 void Screen::draw(bool waitForPictures) {
@@ -46,7 +52,7 @@ void Screen::draw(bool waitForPictures) {
         renderer_->pixelHeight() != int(std::lround(win.height * f.scale)) || renderer_->scale() != f.scale) {
         renderer_ = std::make_unique<engine::Renderer>(int(win.width), int(win.height), f.scale);
         changed_.clear();
-        barsVersion_ = 0;
+        barsKnown_ = false;
     }
     renderer_->setWaitForPictures(waitForPictures);
     renderer_->takeMissedPictures();
@@ -59,11 +65,17 @@ void Screen::draw(bool waitForPictures) {
     const int fw = renderer_->pixelWidth(), fh = renderer_->pixelHeight();
     if (f.hasBars(outputW_, outputH_)) {
         const bool sides = f.w < outputW_;
-        bool stale = barsVersion_ == 0 || bars_.sides != sides;
+        bool stale = !barsKnown_ || bars_.sides != sides;
         for (const engine::PixelBox& b : drawn) stale = stale || bars_.touches(b, fw, fh);
         if (stale) {
-            bars_ = engine::makeBarBackdrop(renderer_->frame(), sides);
-            ++barsVersion_;
+            // Only a change the averages show is a new backdrop.
+            engine::BarBackdrop b = engine::makeBarBackdrop(renderer_->frame(), sides);
+            if (!barsKnown_ || b.sides != bars_.sides || b.first.rgba != bars_.first.rgba ||
+                b.second.rgba != bars_.second.rgba) {
+                bars_ = std::move(b);
+                ++barsVersion_;
+            }
+            barsKnown_ = true;
         }
     }
     changed_.insert(changed_.end(), drawn.begin(), drawn.end());
@@ -77,11 +89,13 @@ void Screen::draw(bool waitForPictures) {
 
 std::vector<engine::PixelBox> Screen::takeChanged() { return std::exchange(changed_, {}); }
 
-bool Screen::save(const std::string& path) const {
+bool Screen::save(const std::string& path) const { return outputImage().saveToFile(path, false); }
+
+engine::Image Screen::outputImage() const {
     const engine::ViewFit f = fit();
     cairo_surface_t* frame = renderer_->frame();
     const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
-    if (!f.hasBars(outputW_, outputH_) && fw == f.w && fh == f.h) return engine::Image::fromSurface(frame).saveToFile(path, false);
+    if (!f.hasBars(outputW_, outputH_) && fw == f.w && fh == f.h) return engine::Image::fromSurface(frame);
     // The output as a window shows it: the bars, and the frame stretched onto its place.
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, outputW_), std::max(1, outputH_));
     cairo_t* cr = cairo_create(out);
@@ -95,9 +109,9 @@ bool Screen::save(const std::string& path) const {
     cairo_rectangle(cr, 0, 0, fw, fh);
     cairo_fill(cr);
     cairo_destroy(cr);
-    const bool ok = engine::Image::fromSurface(out).saveToFile(path, false);
+    engine::Image image = engine::Image::fromSurface(out);
     cairo_surface_destroy(out);
-    return ok;
+    return image;
 }
 
 }  // namespace cakeparty

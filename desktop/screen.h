@@ -8,6 +8,7 @@
 #include "engine/core/geometry.h"
 #include "engine/platform/view_fit.h"
 #include "engine/render/bar_backdrop.h"
+#include "engine/render/image.h"
 
 namespace engine { class Renderer; }
 
@@ -33,6 +34,8 @@ public:
     /// Writes the output as last drawn as a PNG (RGB): the frame, with its bars when the output
     /// has another shape. False when it cannot be written.
     bool save(const std::string& path) const;
+    /// The output as last drawn, as save() writes it.
+    engine::Image outputImage() const;
     /// The renderer holding the frame last shown (the game's picture, fit().scale pixels a point).
     engine::Renderer& renderer() { return *renderer_; }
     /// The frame pixels changed since the last call (by any draw, a shot's too), as rectangles
@@ -48,6 +51,7 @@ private:
     int outputW_ = 0, outputH_ = 0;
     engine::BarBackdrop bars_;
     uint64_t barsVersion_ = 0;
+    bool barsKnown_ = false;  // bars_ is of the frame as it is drawn now
 };
 
 }  // namespace cakeparty

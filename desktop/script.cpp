@@ -46,7 +46,17 @@ bool safeFileName(const std::string& n) {
     return true;
 }
 
+constexpr size_t kEchoBytes = 48;
+
 }  // namespace
+
+std::string echoed(const std::string& word) {
+    if (word.size() <= kEchoBytes) return "'" + word + "'";
+    size_t cut = kEchoBytes;
+    // Never in the middle of a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return "'" + word.substr(0, cut) + "...' (" + std::to_string(word.size()) + " bytes)";
+}
 
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, ScriptError* error) {
     std::vector<ScriptCommand> out;
@@ -68,8 +78,8 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, S
 
         ScriptCommand cmd;
         cmd.line = lineNo;
-        if (!toNumber(w[0], cmd.time) || cmd.time < 0) return fail("'" + w[0] + "' is not a time in seconds");
-        if (cmd.time < last) return fail("time " + w[0] + " is earlier than the line before");
+        if (!toNumber(w[0], cmd.time) || cmd.time < 0) return fail(echoed(w[0]) + " is not a time in seconds");
+        if (cmd.time < last) return fail("time " + echoed(w[0]) + " is earlier than the line before");
         last = cmd.time;
         if (w.size() < 2) return fail("a verb is missing after the time");
         const std::string& verb = w[1];
@@ -103,20 +113,20 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, S
         const VerbShape* shape = nullptr;
         for (const auto& v : kVerbs)
             if (verb == v.word) shape = &v;
-        if (!shape) return fail("unknown verb '" + verb + "'");
+        if (!shape) return fail("unknown verb " + echoed(verb));
         const size_t expected = 2 + (shape->takesName ? 1 : 0) + shape->numbers;
         if (w.size() != expected)
-            return fail("'" + verb + "' takes " + std::to_string(expected - 2) + " argument(s), got " +
+            return fail(echoed(verb) + " takes " + std::to_string(expected - 2) + " argument(s), got " +
                         std::to_string(w.size() - 2));
         cmd.verb = shape->verb;
         size_t i = 2;
         if (shape->takesName) cmd.name = w[i++];
         if ((cmd.verb == Verb::Shot || cmd.verb == Verb::Dump) && !safeFileName(cmd.name))
-            return fail("'" + cmd.name + "' is not a plain file name");
+            return fail(echoed(cmd.name) + " is not a plain file name");
         double n[5] = {};
         for (int k = 0; k < shape->numbers; ++k)
             if (!toNumber(w[i + k], n[k]))
-                return fail("'" + w[i + k] + "' is not a number from -1000000 to 1000000");
+                return fail(echoed(w[i + k]) + " is not a number from -1000000 to 1000000");
         switch (cmd.verb) {
             case Verb::Down: case Verb::Move: case Verb::Up: case Verb::Tap:
                 cmd.from = {float(n[0]), float(n[1])};

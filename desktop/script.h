@@ -25,6 +25,10 @@ struct ScriptError {
     std::string message;
 };
 
+/// A word of the script as a message shows it: quoted, and cut after a few dozen bytes (with
+/// its length) so a runaway line does not flood the terminal.
+std::string echoed(const std::string& word);
+
 /// Parses a whole script; on the first bad line returns no commands and sets `error`.
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, ScriptError* error);
 

@@ -119,7 +119,7 @@ std::optional<int> ScriptPlayer::execute(const ScriptCommand& c) {
         case V::TapNode:
         case V::DragNode: {
             const auto at = nodeCentre(c.name);
-            if (!at) return fail(c, "no node named '" + c.name + "' in the running scene");
+            if (!at) return fail(c, "no node named " + echoed(c.name) + " in the running scene");
             if (c.verb == V::DragNode) {
                 drag(f, *at, c.to, c.seconds);
             } else {
@@ -133,7 +133,7 @@ std::optional<int> ScriptPlayer::execute(const ScriptCommand& c) {
         case V::Resume: session_.resume(); break;
         case V::Native:
             if (!engine::NativeCallbacks::invoke(c.name, c.arg))
-                return fail(c, "no native call named '" + c.name + "'");
+                return fail(c, "no native call named " + echoed(c.name));
             break;
         case V::Shot: {
             screen_.draw();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "desktop/oom_guard.h"
 #include "desktop/platform.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/core/director.h"
@@ -20,6 +21,7 @@
 #include "game/app/app_delegate.h"
 #include "game/app/globals.h"
 #include "game/scenes.h"
+#include "game/toolkit/sound.h"
 #include "tools/assetgen/manifest.h"
 
 #ifndef CAKEPARTY_MANIFEST
@@ -56,11 +58,19 @@ void standInsFromManifest(const std::string& assets) {
 
 std::string defaultAssetsDir() {
     if (const char* env = std::getenv("CAKEPARTY_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!ec) {
+        for (const fs::path& p : {bin / ".." / "share" / "cakeparty", bin / ".." / "assets"})
+            if (fs::is_regular_file(p / "MultiLanguage.plist", ec)) return p.lexically_normal().string();
+    }
     return CAKEPARTY_DEFAULT_ASSETS;
 }
 
 bool Session::start(const Options& o, bool realSound, std::string* error) {
     engine::diag::setVerbose(o.verbose);
+    // Words are half the game: without fonts (or the memory to load them) it cannot start.
+    if (!canDrawText(error)) return false;
     engine::Label::warmUpFonts();
     start_ = o.start;
     if (o.seed) {
@@ -76,6 +86,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     }
     auto& files = engine::FileUtils::getInstance();
     files.setSearchPaths({fs::absolute(assets).string()});
+    engine::diag::report(fs::absolute(assets).lexically_normal().string(), "the asset pack");
     standInsFromManifest(assets);
     if (!o.data.empty()) {
         fs::create_directories(o.data, ec);
@@ -86,7 +97,8 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         if (error) *error = "cannot make the writable folder";
         return false;
     }
-    // Writes cut short by a kill leave their temporary files; nothing else writes here yet.
+    // Writes cut short by a kill leave their temporary files; those of a second game on the
+    // same folder are still young and stay.
     engine::removeStaleTempFiles(writable_);
     engine::UserDefault::getInstance().setStorePath((fs::path(writable_) / "UserDefault.xml").string());
 
@@ -108,7 +120,20 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
         trace->write("messagebox", {{"title", title}, {"text", text}});
         if (!headless) showMessage(title, text);
     });
-    registerBridge({o.headless, writable_, &trace_, [this] { quit_ = true; }});
+    if (o.settings.mute) {
+        // As if the child had switched both off on the main screen; the buttons switch them back.
+        music = 0;
+        effects = 0;
+        applyMusicVolume();
+        applyEffectsVolume();
+    }
+    gate_ = std::make_unique<QuitGate>(o.settings.quit);
+    BridgeDef bridge{o.headless, writable_, &trace_, [this] {
+                         if (gate_->allows(QuitRequest::BackKey)) quit_ = true;
+                     }};
+    bridge.share = o.settings.share;
+    bridge.pictures = o.settings.pictures;
+    registerBridge(bridge);
     return true;
 }
 

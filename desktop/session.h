@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/options.h"
+#include "desktop/quit_gate.h"
 #include "desktop/trace.h"
 #include "engine/core/geometry.h"
 
@@ -27,12 +28,15 @@ public:
     const std::string& writableDir() const { return writable_; }
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
+    /// Decides the close and back requests by the parent's quit setting.
+    QuitGate& quitGate() { return *gate_; }
 
 private:
     Trace trace_;
     std::unique_ptr<AppDelegate> app_;
     std::string writable_;
     std::string start_;
+    std::unique_ptr<QuitGate> gate_;
     bool quit_ = false;
 };
 
@@ -40,7 +44,8 @@ private:
 /// device's own when it is portrait, 3:4 or taller; otherwise the portrait frame that fits inside.
 engine::Size layoutFrameFor(int w, int h);
 
-/// The asset pack used when --assets is not given.
+/// The asset pack used when --assets is not given: $CAKEPARTY_ASSETS, else the one installed
+/// beside the program (../share/cakeparty), else the build's (../assets, then where it was built).
 std::string defaultAssetsDir();
 
 }  // namespace cakeparty

@@ -1,5 +1,8 @@
 #include "desktop/trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/audio/recording_audio.h"
 #include "engine/core/director.h"
 #include "engine/core/transition.h"
@@ -23,9 +26,11 @@ bool Trace::open(const std::string& path, std::string* error) {
         out_ = stdout;
         return true;
     }
-    out_ = std::fopen(path.c_str(), "w");
+    path_ = path;
+    // Close-on-exec: a viewer started for a shared picture must not hold the trace open.
+    out_ = std::fopen(path.c_str(), "we");
     if (!out_) {
-        if (error) *error = "cannot write the trace to " + path;
+        if (error) *error = "cannot write the trace to " + path + ": " + std::strerror(errno);
         return false;
     }
     ownsFile_ = true;
@@ -40,16 +45,17 @@ Trace::~Trace() {
 }
 
 void Trace::write(const char* ev, nlohmann::json fields) {
-    if (!out_) return;
+    if (!out_ || !failure_.empty()) return;
     nlohmann::json line = nlohmann::json::object();
     // Rounded to the frame's microsecond so traces compare equal across runs and machines.
     line["t"] = std::round(engine::Director::getInstance()->getTotalTime() * 1e6) / 1e6;
     line["ev"] = ev;
     for (auto& [k, v] : fields.items()) line[k] = v;
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fputs(text.c_str(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    errno = 0;
+    if (std::fputs(text.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF || std::fflush(out_) != 0)
+        failure_ = "cannot write the trace to " + (path_.empty() ? std::string("standard output") : path_) + ": " +
+                   std::strerror(errno ? errno : EIO);
 }
 
 namespace {

@@ -10,9 +10,11 @@
 #include <filesystem>
 
 #include "desktop/frame_times.h"
+#include "desktop/headless.h"
 #include "desktop/screen.h"
 #include "desktop/script_player.h"
 #include "desktop/session.h"
+#include "desktop/window_icon.h"
 #include "desktop/window_view.h"
 #include "engine/core/director.h"
 #include "engine/core/event_listener.h"
@@ -113,6 +115,11 @@ int runWindow(const Options& opt) {
     // The window's own pixels, sent to the display only where they changed; SDL would otherwise
     // copy them through a GL texture, all of them, every time (on a software GL, a core's worth).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // With no Wayland display, trying one only adds its library's complaint to ours.
+    if (!SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    // A signal (logout, shutdown, kill) is no child's request: with quitting off it ends the
+    // program as signals do, instead of arriving as a close request that asks a grown-up.
+    if (!o.settings.quit) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || onlyOffScreen()) {
         std::fputs(kNoDisplay, stderr);
         SDL_Quit();
@@ -120,8 +127,12 @@ int runWindow(const Options& opt) {
     }
     // A first window in a comfortable size for the desktop, portrait like the design.
     int w = o.frameGiven ? o.frameWidth : 576, h = o.frameGiven ? o.frameHeight : 768;
-    SDL_Window* window = SDL_CreateWindow("cakeparty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    bool fullscreen = o.settings.fullscreen;
+    SDL_Window* window =
+        SDL_CreateWindow("cakeparty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (window) setWindowIcon(window, o.assets.empty() ? defaultAssetsDir() : o.assets);
     if (!window || !SDL_GetWindowSurface(window)) {
         std::fprintf(stderr, "cakeparty: cannot open a window: %s\n", SDL_GetError());
         if (window) SDL_DestroyWindow(window);
@@ -157,7 +168,7 @@ int runWindow(const Options& opt) {
                     player = std::make_unique<ScriptPlayer>(std::move(*script), o.script, o.shots, session, screen);
                 }
             }
-            bool focusPaused = false, fullscreen = false, redraw = true;
+            bool focusPaused = false, redraw = true;
             // Frames to go on drawing after the last sign of change: a paused game that showed
             // nothing new for these sleeps until an event or its next scripted line.
             constexpr int kSettle = 2;
@@ -169,12 +180,15 @@ int runWindow(const Options& opt) {
             auto handle = [&](const SDL_Event& e) {
                 restless = kSettle;
                 switch (e.type) {
-                    case SDL_QUIT: session.requestQuit(); break;
+                    case SDL_QUIT:
+                        if (session.quitGate().allows(QuitRequest::CloseWindow)) session.requestQuit();
+                        break;
                     case SDL_KEYUP:
                         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                             e.key.keysym.sym == SDLK_AC_BACK)
                             director->getEventDispatcher()->queueKeyReleased(engine::KeyCode::kBack);
-                        else if (e.key.keysym.sym == SDLK_F11) {
+                        else if (e.key.keysym.sym == SDLK_F11 &&
+                                 !(fullscreen && !session.quitGate().quitAllowed())) {
                             fullscreen = !fullscreen;
                             SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                         }
@@ -266,6 +280,7 @@ int runWindow(const Options& opt) {
                 if (shown || !director->isPaused()) restless = kSettle;
                 else --restless;
             }
+            if (outputsFailed(session, times, true)) status = 1;
         }
     }
     SDL_DestroyWindow(window);

@@ -14,12 +14,20 @@ namespace cakeparty {
 
 namespace {
 
-// An SDL view of a cairo ARGB32 surface's pixels (no copy); free with SDL_FreeSurface.
-SDL_Surface* wrap(cairo_surface_t* s) {
+// Whether the window's pixels are laid out as cairo's (32 bits, blue in the low byte), so that
+// frame pixels are copied as they are and cairo can paint there directly.
+bool cairoLayout(const SDL_Surface* out) {
+    const uint32_t f = out->format->format;
+    return (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(out);
+}
+
+// An SDL view of a cairo ARGB32 surface's pixels (no copy), in the window's own format where
+// the layout allows (a blit is then a plain copy); free with SDL_FreeSurface.
+SDL_Surface* wrap(cairo_surface_t* s, const SDL_Surface* out) {
     cairo_surface_flush(s);
     SDL_Surface* v = SDL_CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(s), cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), 32,
-        cairo_image_surface_get_stride(s), SDL_PIXELFORMAT_ARGB8888);
+        cairo_image_surface_get_stride(s), cairoLayout(out) ? out->format->format : uint32_t(SDL_PIXELFORMAT_ARGB8888));
     if (v) SDL_SetSurfaceBlendMode(v, SDL_BLENDMODE_NONE);
     return v;
 }
@@ -30,18 +38,34 @@ std::array<SDL_Rect, 4> barPieces(const engine::ViewFit& fit, const SDL_Surface*
             SDL_Rect{0, 0, out->w, fit.y}, SDL_Rect{0, fit.y + fit.h, out->w, out->h - fit.y - fit.h}};
 }
 
-// Paints the bars around `fit` into `out` (the window's surface).
+// Paints the bars around `fit` into `out` (the window's surface): straight onto its pixels where
+// cairo can, otherwise each through a picture of its own size.
 void showBars(SDL_Surface* out, const engine::ViewFit& fit, const engine::BarBackdrop& bars) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out->w, out->h);
-    cairo_t* cr = cairo_create(s);
-    engine::paintBars(cr, {fit.x, fit.y, fit.x + fit.w, fit.y + fit.h}, out->w, out->h, bars);
-    cairo_destroy(cr);
-    if (SDL_Surface* v = wrap(s)) {
-        for (SDL_Rect r : barPieces(fit, out))
-            if (r.w > 0 && r.h > 0) SDL_BlitSurface(v, &r, out, &r);
-        SDL_FreeSurface(v);
+    const engine::PixelBox game{fit.x, fit.y, fit.x + fit.w, fit.y + fit.h};
+    if (cairoLayout(out)) {
+        cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(out->pixels),
+                                                                 CAIRO_FORMAT_RGB24, out->w, out->h, out->pitch);
+        cairo_t* cr = cairo_create(s);
+        engine::paintBars(cr, game, out->w, out->h, bars);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(s);
+        if (ok) return;
     }
-    cairo_surface_destroy(s);
+    for (SDL_Rect r : barPieces(fit, out)) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+        cairo_t* cr = cairo_create(s);
+        cairo_translate(cr, -r.x, -r.y);
+        engine::paintBars(cr, game, out->w, out->h, bars);
+        cairo_destroy(cr);
+        if (SDL_Surface* v = wrap(s, out)) {
+            SDL_BlitSurface(v, nullptr, out, &r);
+            SDL_FreeSurface(v);
+        }
+        cairo_surface_destroy(s);
+    }
 }
 
 }  // namespace
@@ -89,7 +113,7 @@ bool WindowView::present(Screen& screen) {
                 if (r.w > 0 && r.h > 0) sent.push_back(r);
     }
     if (whole_) changed = {{0, 0, fw, fh}};
-    SDL_Surface* src = wrap(frame);
+    SDL_Surface* src = wrap(frame, out);
     if (src) {
         if (fw == fit.w && fh == fit.h) {
             // The frame is drawn at the window's pixels: what changed is copied as it is.

@@ -1,5 +1,9 @@
 #include "engine/audio/sdl_mixer_audio.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -57,7 +61,7 @@ SdlMixerAudio::SdlMixerAudio(SdlMixerAudioDef def) : def_(std::move(def)) {
         diag::report("audio", "another SDL mixer is already open; this one stays silent");
         return;
     }
-    if (!diag::isVerbose()) quietSoundLibrary();
+    quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         diag::report("audio", std::string("no audio device, playing silence: ") + SDL_GetError());
         return;
@@ -113,7 +117,15 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         diag::report(file, "music file not found");
         return;
     }
-    music_ = Mix_LoadMUS(path.c_str());
+    // Music streams from its file while it plays: opened close-on-exec, as every file of ours.
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
+    if (!f) {
+        diag::report(path, std::string("cannot open music: ") + std::strerror(errno));
+        return;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) std::fclose(f);
+    music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!music_) {
         diag::report(path, std::string("cannot load music: ") + Mix_GetError());
         return;

@@ -3,6 +3,7 @@
 #include "engine/io/diagnostics.h"
 
 #include <cctype>
+#include <random>
 #include <cerrno>
 #include <filesystem>
 #include <cstdio>
@@ -15,6 +16,7 @@ namespace engine {
 namespace {
 
 bool crashBeforeRename = false;
+std::function<void()> beforeRename;
 
 std::string parentDir(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -36,7 +38,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 constexpr std::string_view kTempMark = ".tmp-";
-constexpr size_t kTempSuffix = 6;  // the XXXXXX mkstemp fills in
+constexpr size_t kTempSuffix = 6;  // letters or digits
 
 bool isTempName(std::string_view name) {
     if (name.size() <= kTempMark.size() + kTempSuffix) return false;
@@ -49,19 +51,37 @@ bool isTempName(std::string_view name) {
 
 }  // namespace
 
-int removeStaleTempFiles(const std::string& dir) {
+int createTempBeside(const std::string& path, std::string& tmp) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 pick(std::random_device{}() ^ uint64_t(::getpid()) << 32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = path + std::string(kTempMark);
+        for (size_t i = 0; i < kTempSuffix; ++i) tmp += kLetters[pick() % (sizeof kLetters - 1)];
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+int removeStaleTempFiles(const std::string& dir, std::chrono::seconds olderThan) {
     namespace fs = std::filesystem;
     int removed = 0;
     std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!isTempName(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
-        if (fs::remove(it->path(), ec)) ++removed;
+        std::error_code fileEc;
+        if (!isTempName(it->path().filename().string()) || !it->is_regular_file(fileEc)) continue;
+        // Another program on the same folder may be writing this one right now.
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || now - written < olderThan) continue;
+        if (fs::remove(it->path(), fileEc)) ++removed;
     }
     if (removed) diag::report(dir, "removed " + std::to_string(removed) + " temporary file(s) left by an earlier run");
     return removed;
 }
 
 void simulateCrashBeforeRename(bool on) { crashBeforeRename = on; }
+void runBeforeRename(std::function<void()> act) { beforeRename = std::move(act); }
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     if (path.empty()) {
@@ -69,15 +89,15 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         return false;
     }
     // A unique name, so a temp file left by a crash (or by another writer) never collides.
-    std::string tmp = path + std::string(kTempMark) + std::string(kTempSuffix, 'X');
-    int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    int fd = createTempBeside(path, tmp);
     if (fd < 0) {
         diag::report(path, std::string("cannot create a temporary file: ") + std::strerror(errno));
         return false;
     }
-    // mkstemp makes the file private; keep the mode the old file had (or the usual one).
+    // A file replaced keeps the mode it had; a new one has what the umask leaves of 0666.
     struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     ok = (::close(fd) == 0) && ok;
@@ -86,6 +106,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         ::unlink(tmp.c_str());
         return false;
     }
+    if (beforeRename) beforeRename();
     if (crashBeforeRename) {
         diag::report(path, "simulated crash before rename");
         return false;
@@ -96,7 +117,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         return false;
     }
     // The rename itself is only durable once the directory entry is on disk.
-    int dfd = ::open(parentDir(path).c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(parentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

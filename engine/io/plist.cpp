@@ -162,15 +162,33 @@ size_t utf8Sequence(std::string_view s) {
     return n;
 }
 
+}  // namespace
+
+size_t xmlUnfitAt(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
+        // U+FFFE and U+FFFF; other bytes that are not UTF-8 are written as U+FFFD.
+        if (c == 0xEF && s.substr(i, 2) == "\xEF\xBF" && i + 2 < s.size() &&
+            (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+namespace {
+
 void appendEscaped(std::string& out, std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         const char ch = s[i];
         auto c = static_cast<unsigned char>(ch);
         if (c >= 0x80) {
-            // The document says UTF-8; a byte that does not fit becomes U+FFFD so strict readers accept it.
+            // The document says UTF-8 and is XML 1.0: a byte that does not fit, or a character
+            // XML cannot carry, becomes U+FFFD so strict readers accept it.
             const size_t n = utf8Sequence(s.substr(i));
-            if (n == 0) {
+            if (n == 0 || xmlUnfitAt(s.substr(i, n)) == 0) {
                 out += "\xEF\xBF\xBD";
+                if (n) i += n - 1;
             } else {
                 out.append(s.substr(i, n));
                 i += n - 1;
@@ -183,15 +201,9 @@ void appendEscaped(std::string& out, std::string_view s) {
         case '>': out += "&gt;"; break;
         case '\r': out += "&#13;"; break;  // a raw CR would come back as LF
         default:
-            if (c < 0x20 && c != '\t' && c != '\n') {
-                static const char hex[] = "0123456789ABCDEF";
-                out += "&#x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-                out += ';';
-            } else {
-                out += ch;
-            }
+            // XML 1.0 has no way at all to carry the other control characters.
+            if (c < 0x20 && c != '\t' && c != '\n') out += "\xEF\xBF\xBD";
+            else out += ch;
         }
     }
 }

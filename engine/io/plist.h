@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -75,8 +76,13 @@ std::optional<PlistValue> parsePlist(const std::string& xml, const std::string& 
 /// through FileUtils' search paths, then in the working directory; one with ".." is refused.
 /// Nesting deeper than kPlistMaxDepth is refused.
 std::optional<PlistValue> readPlistFile(const std::string& path);
-/// The XML document for a value (root element <plist version="1.0">).
+/// The XML document for a value (root element <plist version="1.0">). Text is written as
+/// XML 1.0: bytes that are not UTF-8 and characters XML cannot carry (control characters
+/// other than tab, line feed and carriage return; U+FFFE, U+FFFF) become U+FFFD.
 std::string serializePlist(const PlistValue& root);
+/// Where `text` first holds a character XML 1.0 cannot carry at all, std::string_view::npos
+/// when nowhere.
+size_t xmlUnfitAt(std::string_view text);
 /// Writes the document to a temporary file beside `path` and renames it over `path`.
 bool writePlistFileAtomic(const PlistValue& root, const std::string& path);
 

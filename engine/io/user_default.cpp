@@ -38,6 +38,26 @@ std::string corruptName(const std::string& path) {
     return name;
 }
 
+// `s` with control characters as \xNN, cut to a length a message can show.
+std::string printable(const std::string& s) {
+    constexpr size_t kShown = 60;
+    std::string out;
+    size_t i = 0;
+    for (; i < s.size() && out.size() < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    if (i < s.size()) out += "...";
+    return out;
+}
+
 }  // namespace
 
 UserDefault& UserDefault::getInstance() {
@@ -116,6 +136,13 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
 }
 
 void UserDefault::set(const std::string& key, PlistValue value, const char* type, std::string text) {
+    // What the store cannot write as XML 1.0 is refused, so any XML reader can read the store.
+    const bool keyFits = xmlUnfitAt(key) == std::string_view::npos;
+    if (!keyFits || (value.isString() && xmlUnfitAt(value.asString()) != std::string_view::npos)) {
+        diag::report("UserDefault", std::string("refused ") + (keyFits ? "the value of " : "") + "key \"" +
+                                        printable(key) + "\": it holds a control character XML cannot carry");
+        return;
+    }
     ensureLoaded();
     store_.mutableDict().insert_or_assign(key, std::move(value));
     notify({SettingEvent::Kind::Set, key, type, std::move(text)});

@@ -63,6 +63,12 @@ inline uint32_t fixed(double t) {
     return uint32_t(uint64_t(int64_t(t * 65536 + kOffset + 0.5)));
 }
 
+// Held while a picture's map of plain cells is looked for or kept.
+std::mutex& keepingMaps() {
+    static std::mutex m;
+    return m;
+}
+
 }  // namespace
 
 BlitPath setBlitPath(BlitPath path) {
@@ -122,8 +128,7 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
     // copy, which nothing draws on), so maps are found and kept one thread at a time.
     Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, cut};
     {
-        static std::mutex keeping;
-        const std::lock_guard<std::mutex> lock(keeping);
+        const std::lock_guard<std::mutex> lock(keepingMaps());
         const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
         if (!kept) cairo_surface_flush(src);
 #if defined(CAKE_BLIT_WIDE)
@@ -195,6 +200,50 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
         if (mid0 >= mid1) continue;
         if (cy == 255) row(source, out, mid0, mid1, at(mid0), v, du, dv, plain);
         else faded(source, out, mid0, mid1, at(mid0), v, du, dv, Factors{tint, (opacity * cy + 127) / 255});
+    }
+    cairo_surface_mark_dirty(dst);
+    return true;
+}
+
+bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
+                    cairo_operator_t op, Color3B tint, std::span<const PixelRun> runs, int fromColumn) {
+    if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
+    if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
+        return false;
+    const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
+    const int dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
+    if (sw <= 0 || sh <= 0 || sw > 16384 || sh > 16384 || dw <= 0 || dh <= 0 || dw > 16384 || dh > 16384) return false;
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12 || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
+    const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+    const double itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
+    if (std::fabs(ia) > 16384 || std::fabs(ib) > 16384 || std::fabs(itx) > 1e6 || std::fabs(ity) > 1e6) return true;
+    // Turned, the wide path takes the picture's plain cells whole, as blitAffine does.
+    Source source{cairo_image_surface_get_data(src), size_t(cairo_image_surface_get_stride(src)), sw, sh, false};
+    {
+        const std::lock_guard<std::mutex> lock(keepingMaps());
+        const PlainCells* kept = src != dst ? PlainCells::keptOn(src) : nullptr;
+        if (!kept) cairo_surface_flush(src);
+#if defined(CAKE_BLIT_WIDE)
+        if (gPath == BlitPath::wide && !(m.b == 0 && m.c == 0) && src != dst)
+            source.cells = kept ? kept : PlainCells::keep(src, source);
+#endif
+    }
+    cairo_surface_flush(dst);
+    unsigned char* ddata = cairo_image_surface_get_data(dst);
+    const int dstride = cairo_image_surface_get_stride(dst);
+    const uint32_t du = fixed(ia), dv = fixed(ib);
+    const RowFunction row = rowFunction(op == CAIRO_OPERATOR_ADD, !(tint == Color3B{}), opacity != 255);
+    const Factors plain{tint, opacity};
+    for (const PixelRun& r : runs) {
+        const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, dw);
+        if (r.y < 0 || r.y >= dh || x0 >= x1) continue;
+        const double xc = fromColumn + 0.5, yc = r.y + 0.5;
+        const uint32_t skip = uint32_t(x0 - fromColumn);
+        const uint32_t u = fixed(ia * xc + ic * yc + itx) - 0x8000 + skip * du;
+        const uint32_t v = fixed(ib * xc + id * yc + ity) - 0x8000 + skip * dv;
+        row(source, reinterpret_cast<uint32_t*>(ddata + size_t(r.y) * dstride), x0, x1, u, v, du, dv, plain);
     }
     cairo_surface_mark_dirty(dst);
     return true;

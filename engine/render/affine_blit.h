@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <span>
 
 #include "engine/core/geometry.h"
 
@@ -34,6 +35,19 @@ enum class BlitEdge {
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                 cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr,
                 BlitEdge edge = BlitEdge::clear);
+
+/// A run of target pixels: [x0, x1) on row y.
+struct PixelRun {
+    int y, x0, x1;
+};
+
+/// blitAffine onto only the given runs of target pixels, each pixel sampled and blended
+/// as blitAffine does it (over or add, `opacity` and `tint` alike), the rest of the target
+/// untouched; outside its edge the picture is clear. Samples step along each row from column
+/// `fromColumn`, so a pixel comes out the same however its run is cut. For shapes other than
+/// boxes (triangles of a mesh). False, and nothing drawn, where blitAffine would refuse.
+bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
+                    cairo_operator_t op, Color3B tint, std::span<const PixelRun> runs, int fromColumn = 0);
 
 /// The ways blitAffine computes its pixels, from the most portable up; every way draws the
 /// same pixels.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/render/triangle_blit.h"
+
 namespace engine {
 
 namespace {
@@ -31,6 +33,7 @@ void DrawCommand::seal() {
     for (const uint8_t v : {opacity, tint.r, tint.g, tint.b, color.r, color.g, color.b, color.a}) mix(h, v);
     mix(h, blend.src);
     mix(h, blend.dst);
+    if (triangles) mix(h, triangles->digest());
     hash = h;
 }
 
@@ -39,7 +42,8 @@ bool DrawCommand::sameDrawing(const DrawCommand& o) const {
            nodeToWorld.a == o.nodeToWorld.a && nodeToWorld.b == o.nodeToWorld.b && nodeToWorld.c == o.nodeToWorld.c &&
            nodeToWorld.d == o.nodeToWorld.d && nodeToWorld.tx == o.nodeToWorld.tx &&
            nodeToWorld.ty == o.nodeToWorld.ty && opacity == o.opacity && tint == o.tint && color == o.color &&
-           blend == o.blend && box == o.box;
+           blend == o.blend && box == o.box &&
+           (kind != Kind::triangles || (triangles && o.triangles && *triangles == *o.triangles));
 }
 
 std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::span<const DrawCommand> after,

@@ -15,15 +15,17 @@
 namespace engine {
 
 class Texture;
+struct TriangleBatch;
 
 /// One drawing call of a frame: enough to tell whether two calls draw the same pixels, and the
 /// frame pixels it can touch.
 struct DrawCommand {
-    enum class Kind : uint8_t { picture, stamp, surface, fill };
+    enum class Kind : uint8_t { picture, stamp, surface, fill, triangles };
     Kind kind = Kind::picture;
     const Texture* texture = nullptr;
     std::shared_ptr<const Texture> keep;        // holds the picture until the frame is drawn
     std::shared_ptr<cairo_surface_t> surface;  // a raw surface's pixels (Kind::surface)
+    std::shared_ptr<const TriangleBatch> triangles;  // Kind::triangles, in node space
     uint64_t picture = 0, version = 0;          // texture id and version; a fresh serial for a raw surface
     Rect src;
     AffineTransform nodeToWorld;

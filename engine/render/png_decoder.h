@@ -22,6 +22,11 @@ cairo_surface_t* decodePngSurface(const std::vector<uint8_t>& bytes, std::string
 /// chunk: what a truncated or damaged file fails.
 bool pngChunksIntact(const std::vector<uint8_t>& bytes);
 
+/// What is wrong with a PNG, in a few words ("bad checksum in chunk IDAT", "image data ends
+/// after row 12 of 30", ...); "" when nothing is found. Walks the chunks, then inflates the
+/// image data and checks every row's filter byte and the number of rows: slow, for messages.
+std::string pngFault(const std::vector<uint8_t>& bytes);
+
 class PngDecodeJob : public BackgroundJob {
 public:
     PngDecodeJob(std::vector<uint8_t> bytes, std::string what);

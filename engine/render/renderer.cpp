@@ -13,13 +13,6 @@ namespace engine {
 
 namespace {
 
-// A call kept to compare with the next frame's: by id and version only, so its pictures may go.
-void forgetPixels(DrawCommand& c) {
-    c.texture = nullptr;
-    c.keep.reset();
-    c.surface.reset();
-}
-
 // Pixels of the picture (from its top-left) -> the node-space rectangle (0, 0, src's size),
 // which runs y up from src's bottom edge.
 AffineTransform pictureToNode(const Rect& src) {
@@ -27,6 +20,10 @@ AffineTransform pictureToNode(const Rect& src) {
 }
 
 bool near(float v, float w) { return std::fabs(v - w) < 1e-4f; }
+
+// A pixel number as an int: far beyond any frame (a node scaled past all reason) all are alike,
+// so the value is clamped first and a float never overflows the int; NaN reads as far left.
+int wholePixel(double v) { return v > -1e8 ? (v < 1e8 ? int(v) : int(1e8)) : int(-1e8); }
 bool integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
 cairo_matrix_t toCairo(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
@@ -89,6 +86,13 @@ Renderer::Renderer(int width, int height, float scale) {
     const int pw = std::max(1, int(std::lround(std::max(0, width) * scale)));
     const int ph = std::max(1, int(std::lround(std::max(0, height) * scale)));
     push(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), scale, true);
+    // Copies in frame pixels grow with the pixels a point: at the bounds made for one, a sharp
+    // screen's background alone would push out every other copy, each frame.
+    const double area = std::min(16.0, double(scale) * scale);
+    if (area > 1) {
+        transformedCache().reserveBytes(size_t(area * double(size_t(16) << 20)));
+        stampCache().reserveBytes(size_t(area * double(size_t(32) << 20)));
+    }
 }
 
 Renderer::Renderer(cairo_surface_t* target) {
@@ -186,6 +190,7 @@ void Renderer::note(DrawCommand c, Rect r) {
 
 bool Renderer::clipsExactly(const DrawCommand& c) const {
     if (c.kind == DrawCommand::Kind::fill) return false;
+    if (c.kind == DrawCommand::Kind::triangles) return true;  // written pixel by pixel
     // Our blit draws turned pictures, and whole pixels are copied: clipped, the same pixels.
     const AffineTransform m = worldToDevice().after(c.nodeToWorld).after(pictureToNode(c.src));
     if (!near(m.b, 0) || !near(m.c, 0)) return true;
@@ -232,151 +237,6 @@ PixelBox Renderer::cover(const DrawCommand& c, const AffineTransform& nodeToDevi
     return box;
 }
 
-void Renderer::beginFrame() {
-    framing_ = true;
-    coverBudget_ = kCoverBudget;
-    noted_.clear();
-    frameColor_ = {};
-}
-
-void Renderer::endFrame() {
-    framing_ = false;
-    damage_.clear();
-    if (missedPictures_) {
-        noted_.clear();  // not shown: the frame keeps the picture it has
-        return;
-    }
-    const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
-    if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
-    else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
-    if (!damage_.empty()) {
-        const size_t overlay = overlayStart();
-        if (overlay > 0 && drawUnder(overlay)) {
-            redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
-        } else {
-            if (overlay == 0) dropUnder();
-            redraw(noted_, damage_, nullptr);
-        }
-    }
-    // What was drawn is compared by id and version from now on: the pictures may go (ids are
-    // never used again), so a scene left behind does not stay in memory until the next frame.
-    for (DrawCommand& c : noted_) forgetPixels(c);
-    shown_.swap(noted_);
-    noted_.clear();
-    shownColor_ = frameColor_;
-    shownKnown_ = true;
-}
-
-size_t Renderer::overlayStart() const {
-    const int64_t most = int64_t(pixelWidth()) * pixelHeight() / 2;
-    for (size_t i = 1; i < noted_.size(); ++i) {
-        const DrawCommand& c = noted_[i];
-        if (c.box.area() < most) continue;
-        const bool shownBefore = std::any_of(shown_.begin(), shown_.end(),
-                                             [&](const DrawCommand& o) { return o.sameDrawing(c); });
-        if (!shownBefore) return i;
-    }
-    return 0;
-}
-
-bool Renderer::drawUnder(size_t end) {
-    const int w = pixelWidth(), h = pixelHeight();
-    if (!under_.surface) {
-        under_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(under_.surface) != CAIRO_STATUS_SUCCESS) {
-            dropUnder();
-            return false;
-        }
-        under_.cr = cairo_create(under_.surface);
-        under_.known = false;
-    }
-    const std::span<const DrawCommand> calls(noted_.data(), end);
-    const PixelBox whole{0, 0, w, h};
-    std::vector<PixelBox> damage;
-    if (!under_.known || !(under_.color == frameColor_)) damage = {whole};
-    else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
-    if (!damage.empty()) {
-        // Drawn as the frame would be: the calls see the same target size and clips.
-        std::swap(targets_.front().surface, under_.surface);
-        std::swap(targets_.front().cr, under_.cr);
-        redraw(calls, damage, nullptr);
-        std::swap(targets_.front().surface, under_.surface);
-        std::swap(targets_.front().cr, under_.cr);
-        cairo_surface_flush(under_.surface);
-    }
-    under_.shown.assign(calls.begin(), calls.end());
-    for (DrawCommand& c : under_.shown) forgetPixels(c);
-    under_.color = frameColor_;
-    under_.known = true;
-    return true;
-}
-
-void Renderer::dropUnder() {
-    if (under_.cr) cairo_destroy(under_.cr);
-    if (under_.surface) cairo_surface_destroy(under_.surface);
-    under_ = {};
-}
-
-void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base) {
-    cairo_t* cr = targets_.front().cr;
-    PixelBox extent;
-    for (const PixelBox& b : damage) extent = extent.unite(b);
-    // Where an opaque picture covers whole tiles, what lies under it there is not drawn, nor is
-    // the frame's colour.
-    const HiddenTiles hidden(calls, damage, {0, 0, pixelWidth(), pixelHeight()});
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (base) {
-        cairo_set_source_surface(cr, base, 0, 0);
-    } else {
-        const Color4B c = frameColor_;
-        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-    }
-    for (const PixelBox& b : hidden.any() ? hidden.uncovered() : damage)
-        cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    // Each call once. One that lies wholly in the damage is drawn as it is (it touches nothing
-    // else); the others are clipped to the part of the damage they meet.
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const DrawCommand& d = calls[i];
-        if (!d.box.meets(extent)) continue;
-        clips_.clear();
-        int64_t inside = 0;
-        for (const PixelBox& b : damage)
-            if (const PixelBox part = b.intersect(d.box); !part.empty()) {
-                clips_.push_back(part);
-                inside += part.area();
-            }
-        if (clips_.empty()) continue;
-        if (hidden.any() && hidden.hidden(i, d.box, shows_)) {
-            if (shows_.empty()) continue;  // hidden wherever it is drawn again
-            // Cut further to what shows, unless that would clip a call that the damage holds
-            // whole and whose drawing clipped may differ in the last bit (cairo's resampling).
-            if (inside != d.box.area() || clipsExactly(d)) {
-                clips_.swap(shows_);
-                inside = 0;
-                for (const PixelBox& b : clips_) inside += b.area();
-            }
-        }
-        if (inside == d.box.area()) {
-            paint(d);
-            continue;
-        }
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        for (const PixelBox& b : clips_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-        cairo_clip(cr);
-        clipping_ = true;
-        paint(d);
-        clipping_ = false;
-        cairo_restore(cr);
-    }
-    clips_.clear();
-}
-
 void Renderer::paint(const DrawCommand& c) {
     switch (c.kind) {
         case DrawCommand::Kind::picture:
@@ -387,6 +247,7 @@ void Renderer::paint(const DrawCommand& c) {
             drawPrepared(c.surface.get(), c.src, c.nodeToWorld, c.opacity, c.blend, {}, 0);
             break;
         case DrawCommand::Kind::fill: paintFill(c.src, c.nodeToWorld, c.color, c.opacity, c.blend); break;
+        case DrawCommand::Kind::triangles: paintTriangles(c); break;
     }
 }
 
@@ -640,9 +501,9 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
         bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
     }
-    const int ix0 = std::max(0, int(std::floor(bx0)) - 1), iy0 = std::max(0, int(std::floor(by0)) - 1);
-    const int ix1 = std::min(pixelWidth(), int(std::ceil(bx1)) + 1);
-    const int iy1 = std::min(pixelHeight(), int(std::ceil(by1)) + 1);
+    const int ix0 = std::max(0, wholePixel(std::floor(bx0)) - 1), iy0 = std::max(0, wholePixel(std::floor(by0)) - 1);
+    const int ix1 = std::min(pixelWidth(), wholePixel(std::ceil(bx1)) + 1);
+    const int iy1 = std::min(pixelHeight(), wholePixel(std::ceil(by1)) + 1);
     if (ix1 <= ix0 || iy1 <= iy0) return;  // wholly outside the target
     std::string key = sourceKey;
     for (const float v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) appendKey(key, v);
@@ -656,7 +517,13 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         // Drawn once so far, or twice and whole: it may be moving (an animation holds a pose
         // for a frame or two as it turns back), so not worth a copy yet. Clipped, it takes the
         // copy at once, since drawn through a clip cairo may resample it a little differently.
-        if (++seen_[key] < (clip() ? 2 : 3)) {
+        // On a frame of more pixels a point, where copies are bigger by the square, sightings
+        // count in frames in a row: a looping animation comes back to a placement now and then,
+        // and a copy for each of those would push out the copies that stay put.
+        Sighting& s = seen_[key];
+        s.count = s.frame + 1 >= frames_ || scale() <= 1 ? s.count + 1 : 1;
+        s.frame = frames_;
+        if (s.count < (clip() ? 2 : 3)) {
             if (seen_.size() > 4096) seen_.clear();
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
@@ -723,9 +590,9 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
             const float dx = m.a * c.x + m.c * c.y + m.tx, dy = m.b * c.x + m.d * c.y + m.ty;
             bx0 = std::min(bx0, dx), bx1 = std::max(bx1, dx), by0 = std::min(by0, dy), by1 = std::max(by1, dy);
         }
-        ox = int(std::floor(bx0)) - 1, oy = int(std::floor(by0)) - 1;
-        plan = {AffineTransform::translation(-float(ox), -float(oy)).after(m), int(std::ceil(bx1)) + 1 - ox,
-                int(std::ceil(by1)) + 1 - oy, alphaOnly};
+        ox = wholePixel(std::floor(bx0)) - 1, oy = wholePixel(std::floor(by0)) - 1;
+        plan = {AffineTransform::translation(-float(ox), -float(oy)).after(m), wholePixel(std::ceil(bx1)) + 1 - ox,
+                wholePixel(std::ceil(by1)) + 1 - oy, alphaOnly};
         key = alphaOnly ? "stamp-a" : "stamp";
         for (const uint64_t v : {tex.id(), tex.version()}) appendKey(key, v);
         appendKey(key, q);

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -73,6 +74,13 @@ public:
     /// Same with a raw ARGB32 surface, untinted.
     void drawSurface(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                      BlendFunc blend);
+    /// Draws `batch`'s triangles of `tex` (corners in node space, with their picture pixels),
+    /// placed by `nodeToWorld`, tinted and faded as drawTexture does; each triangle covers
+    /// the pixels whose centres it holds. Any of the four blends (normal, additive, multiply,
+    /// screen).
+    void drawTriangles(const Texture& tex, std::shared_ptr<const TriangleBatch> batch,
+                       const AffineTransform& nodeToWorld, uint8_t opacity = 255, Color3B tint = {},
+                       BlendFunc blend = BlendFunc::normal());
     /// Fills the node-space rectangle `r` with `color` (straight alpha) scaled by `opacity`.
     void fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity = 255,
                   BlendFunc blend = BlendFunc::normal());
@@ -110,6 +118,7 @@ private:
     void paintStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
                     BlendFunc blend);
     void paintFill(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity, BlendFunc blend);
+    void paintTriangles(const DrawCommand& c);
     void paint(const DrawCommand& c);
     /// Narrows a whole picture's `src` (and its place) to the part that is not clear; false when
     /// nothing of it is.
@@ -153,7 +162,13 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
-    std::unordered_map<std::string, int> seen_;  // placements drawn so far, by sightings, until one earns a copy
+    // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.
+    struct Sighting {
+        int count = 0;
+        uint64_t frame = 0;
+    };
+    std::unordered_map<std::string, Sighting> seen_;
+    uint64_t frames_ = 0;
     // A frame being noted, and the one the frame's pixels show.
     bool framing_ = false, shownKnown_ = false, clipping_ = false;
     Color4B frameColor_{}, shownColor_{};

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -28,6 +29,9 @@ public:
     /// Stores `surface` (takes over its reference) under `key` for picture `owner`, dropping the
     /// least recent copies to stay inside the bounds. Returns `surface`, valid until the next put.
     cairo_surface_t* put(const std::string& key, uint64_t owner, cairo_surface_t* surface, bool opaque = false);
+    /// Raises the bound on pixels to at least `maxBytes` (never lowers it): a frame of more
+    /// pixels a point needs its copies in proportion.
+    void reserveBytes(size_t maxBytes) { maxBytes_ = std::max(maxBytes_, maxBytes); }
     /// Drops every copy made from picture `owner` (it is going away).
     void forgetOwner(uint64_t owner);
     void clear();
@@ -58,10 +62,12 @@ void appendKey(std::string& key, const T& v) {
 
 /// The store of cut and tinted pieces of pictures (64 copies, 16 MB).
 SurfaceCache& pieceCache();
-/// The store of pictures prepared in frame pixels (1024 copies, 16 MB): a party frame draws
+/// The store of pictures prepared in frame pixels (1024 copies, 16 MB at one pixel a point,
+/// reserved in proportion to the frame's pixels by a renderer drawing at more): a party frame draws
 /// some hundred small ones, and a count below that pushes out the big backgrounds every frame.
 SurfaceCache& transformedCache();
-/// The store of stamps' turned copies, by turn and half-pixel place (4096 copies, 32 MB).
+/// The store of stamps' turned copies, by turn and half-pixel place (4096 copies, 32 MB at one
+/// pixel a point, reserved in proportion like the above).
 SurfaceCache& stampCache();
 
 }  // namespace engine

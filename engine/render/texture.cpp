@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/io/diagnostics.h"
@@ -26,6 +27,26 @@ cairo_surface_t* newArgbSurface(int width, int height) {
     return nullptr;
 }
 
+// Pale pink with a magenta frame and cross; null when cairo cannot make the surface.
+cairo_surface_t* standInSurface(int width, int height) {
+    cairo_surface_t* s = newArgbSurface(width, height);
+    if (!s) return nullptr;
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1.0, 0.86, 0.92);
+    cairo_paint(cr);
+    const double line = std::max(2.0, std::min(width, height) / 24.0);
+    cairo_set_source_rgb(cr, 0.8, 0.0, 0.5);
+    cairo_set_line_width(cr, line);
+    cairo_rectangle(cr, line / 2, line / 2, width - line, height - line);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, width, height);
+    cairo_move_to(cr, width, 0);
+    cairo_line_to(cr, 0, height);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    return s;
+}
+
 }  // namespace
 
 Color3B quantisedTint(Color3B c) { return {quantised(c.r), quantised(c.g), quantised(c.b)}; }
@@ -45,24 +66,33 @@ void Texture::finishDecoding() const {
     surface_ = job_->take(&why);
     if (!surface_ || cairo_image_surface_get_width(surface_) != width_ ||
         cairo_image_surface_get_height(surface_) != height_) {
-        // The chunks were whole but the data inside was not: a clear picture of the promised size.
-        diag::report(job_->what(), why.empty() ? "picture does not match its header" : why);
+        // The chunks were whole but the data inside was not: a picture of the promised size,
+        // the stand-in when the pack should have it (so it is seen), else clear.
+        if (why.empty()) why = "picture does not match its header";
         if (surface_) cairo_surface_destroy(surface_);
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        surface_ = standInName_.empty() ? nullptr : standInSurface(width_, height_);
+        if (surface_) {
+            std::fprintf(stderr, "cakeparty: picture %s cannot be decoded (%s); showing a %dx%d stand-in\n",
+                         standInName_.c_str(), why.c_str(), width_, height_);
+        } else {
+            diag::report(job_->what(), why);
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        }
     }
     job_.reset();
 }
 
-TexturePtr Texture::loadPngAhead(const std::string& path, int64_t maxPixels) {
+TexturePtr Texture::loadPngAhead(const std::string& path, int64_t maxPixels, std::string* why) {
     auto bytes = FileUtils::readFileAt(path);
     if (!bytes) {
         diag::report(path, "cannot read the picture");
+        if (why) *why = "cannot read the picture";
         return nullptr;
     }
     const auto header = readPngHeader(*bytes);
     // Anything doubtful is decoded now, so a broken file is found (and refused) at once.
     if (!header || int64_t(header->width) * header->height > maxPixels || !pngChunksIntact(*bytes))
-        return loadPngData(*bytes, path, maxPixels);
+        return loadPngData(*bytes, path, maxPixels, why);
     auto job = std::make_shared<PngDecodeJob>(std::move(*bytes), path);
     decodeAhead(job);
     return std::make_shared<Texture>(header->width, header->height, std::move(job));
@@ -104,24 +134,23 @@ TexturePtr Texture::loadPng(const std::string& path, int64_t maxPixels) {
     return loadPngData(*bytes, path, maxPixels);
 }
 
-TexturePtr Texture::loadPngData(const std::vector<uint8_t>& bytes, const std::string& what, int64_t maxPixels) {
+TexturePtr Texture::loadPngData(const std::vector<uint8_t>& bytes, const std::string& what, int64_t maxPixels,
+                                 std::string* whyOut) {
     std::string why;
-    const auto header = readPngHeader(bytes, &why);
-    if (!header) {
+    auto refuse = [&]() -> TexturePtr {
         diag::report(what, why);
+        if (whyOut) *whyOut = why;
         return nullptr;
-    }
+    };
+    const auto header = readPngHeader(bytes, &why);
+    if (!header) return refuse();
     if (int64_t(header->width) * header->height > maxPixels) {
-        diag::report(what, "picture too large (" + std::to_string(header->width) + "x" +
-                               std::to_string(header->height) + ", at most " + std::to_string(maxPixels) +
-                               " pixels are decoded)");
-        return nullptr;
+        why = "picture too large (" + std::to_string(header->width) + "x" + std::to_string(header->height) +
+              ", at most " + std::to_string(maxPixels) + " pixels are decoded)";
+        return refuse();
     }
     cairo_surface_t* s = decodePngSurface(bytes, &why);
-    if (!s) {
-        diag::report(what, why);
-        return nullptr;
-    }
+    if (!s) return refuse();
     return std::make_shared<Texture>(s);
 }
 
@@ -159,22 +188,8 @@ TexturePtr Texture::fromArgb32(int width, int height, const std::vector<uint32_t
 
 TexturePtr Texture::standIn(int width, int height) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPicturePixels) return nullptr;
-    cairo_surface_t* s = newArgbSurface(width, height);
-    if (!s) return nullptr;
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1.0, 0.86, 0.92);
-    cairo_paint(cr);
-    const double line = std::max(2.0, std::min(width, height) / 24.0);
-    cairo_set_source_rgb(cr, 0.8, 0.0, 0.5);
-    cairo_set_line_width(cr, line);
-    cairo_rectangle(cr, line / 2, line / 2, width - line, height - line);
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, width, height);
-    cairo_move_to(cr, width, 0);
-    cairo_line_to(cr, 0, height);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    return std::make_shared<Texture>(s);
+    cairo_surface_t* s = standInSurface(width, height);
+    return s ? std::make_shared<Texture>(s) : nullptr;
 }
 
 TexturePtr Texture::solid(int width, int height, Color4B c) {

@@ -37,14 +37,16 @@ public:
     /// `maxPixels` pixels.
     static TexturePtr loadPng(const std::string& path, int64_t maxPixels = kMaxPicturePixels);
     /// Like loadPng, but only reads the file and checks it (header, size, every chunk whole) now;
-    /// the pixels are decoded on a worker thread, or by the first use that needs them.
-    static TexturePtr loadPngAhead(const std::string& path, int64_t maxPixels = kMaxPicturePixels);
+    /// the pixels are decoded on a worker thread, or by the first use that needs them. A file
+    /// refused now gives null and, when `why` is given, the reason there.
+    static TexturePtr loadPngAhead(const std::string& path, int64_t maxPixels = kMaxPicturePixels,
+                                   std::string* why = nullptr);
     /// A picture of the given size whose pixels `job` is decoding (see loadPngAhead).
     Texture(int width, int height, std::shared_ptr<PngDecodeJob> job);
-    /// Decodes PNG bytes held in memory; null (and a diagnostic naming `what`) when they are
-    /// corrupt or have more than `maxPixels` pixels.
+    /// Decodes PNG bytes held in memory; null (and a diagnostic naming `what`, and the reason in
+    /// `why` when given) when they are corrupt or have more than `maxPixels` pixels.
     static TexturePtr loadPngData(const std::vector<uint8_t>& bytes, const std::string& what,
-                                  int64_t maxPixels = kMaxPicturePixels);
+                                  int64_t maxPixels = kMaxPicturePixels, std::string* why = nullptr);
     /// The size a PNG's header claims; nullopt (with the reason) when it is not a PNG.
     static std::optional<PngHeader> readPngHeader(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
     /// From straight-alpha RGBA bytes, rows top-down (width * height * 4 bytes); null on a size mismatch.
@@ -71,6 +73,10 @@ public:
     }
     /// False while the pixels are still being decoded ahead.
     bool ready() const;
+    /// Pixels being decoded ahead that turn out broken (the chunks were whole, the data in them
+    /// not) show as standIn() of this size, told on standard error as picture `name`; without
+    /// this call they are left clear.
+    void showStandInIfBroken(const std::string& name) { standInName_ = name; }
     /// Straight-alpha colour of pixel (x, y), counted from the top-left; transparent outside.
     Color4B pixelAt(int x, int y) const;
     /// All pixels as premultiplied ARGB32, rows top-down without padding (width * height entries).
@@ -109,6 +115,7 @@ private:
     void dropViews() const;
     mutable cairo_surface_t* surface_;
     mutable std::shared_ptr<PngDecodeJob> job_;
+    std::string standInName_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
     // What opaque() and ink() found, and for which version.

@@ -79,8 +79,12 @@ TexturePtr TextureCache::addImage(const std::string& file) {
     auto& handed = handedOut_[path];
     TexturePtr t = handed.stamp == stamp ? handed.texture.lock() : nullptr;
     // Sizes now, pixels on the worker: building a scene does not wait for its pictures.
-    if (!t) t = Texture::loadPngAhead(path);
-    if (!t) return standInFor(file, "cannot be decoded (--verbose says why)");
+    std::string why;
+    if (!t) {
+        t = Texture::loadPngAhead(path, kMaxPicturePixels, &why);
+        if (t && standInSize_ && standInSize_(file)) t->showStandInIfBroken(file);
+    }
+    if (!t) return standInFor(file, "cannot be decoded (" + why + ")");
     handed = {t, stamp};
     byPath_[path] = {t, ++asks_};
     // Each new picture is the moment to let go of old ones: a scene being built asks for its
@@ -123,15 +127,32 @@ void TextureCache::dropUnusedOverBudget(const Texture* added) {
     }
 }
 
-TexturePtr TextureCache::standInFor(const std::string& file, const char* fault) {
+TexturePtr TextureCache::standInFor(const std::string& file, const std::string& fault) {
     // A missing or broken button must not leave a child with a dead screen: show something
     // of the right size that can be seen and touched, and say so where a person reads it.
     const std::optional<Size> size = standInSize_ && !file.empty() ? standInSize_(file) : std::nullopt;
-    if (!size || !(size->width >= 1) || !(size->height >= 1)) return nullptr;
-    TexturePtr t = Texture::standIn(int(size->width), int(size->height));
-    if (t && told_.insert(file).second)
-        std::fprintf(stderr, "cakeparty: picture %s %s; showing a %dx%d stand-in\n", file.c_str(), fault, t->width(),
-                     t->height());
+    if (!size || !(size->width >= 1) || !(size->height >= 1) || !(size->width * size->height <= kStandInPixels))
+        return nullptr;
+    const std::pair<int, int> key{int(size->width), int(size->height)};
+    TexturePtr t = standIns_[key].lock();
+    if (!t) {
+        int64_t shown = int64_t(key.first) * key.second;
+        std::erase_if(standIns_, [&](const auto& kv) {
+            if (kv.second.expired()) return kv.first != key;
+            shown += int64_t(kv.first.first) * kv.first.second;
+            return false;
+        });
+        if (shown <= kStandInPixels) t = Texture::standIn(key.first, key.second);
+        if (t) standIns_[key] = t;
+    }
+    if (told_.insert(file).second) {
+        if (t)
+            std::fprintf(stderr, "cakeparty: picture %s %s; showing a %dx%d stand-in\n", file.c_str(), fault.c_str(),
+                         t->width(), t->height());
+        else
+            std::fprintf(stderr, "cakeparty: picture %s %s; no room for a %dx%d stand-in, left empty\n",
+                         file.c_str(), fault.c_str(), key.first, key.second);
+    }
     return t;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,11 +52,15 @@ public:
 
     /// The size of the stand-in for a picture that should be there (the pack's manifest gives
     /// it), or nullopt to leave that picture empty. Unset by default: failures give null.
+    /// Stand-ins of one size are one picture; together those shown hold at most
+    /// kStandInPixels pixels, and one that would pass that is left empty, so sizes a manifest
+    /// makes up cannot fill the memory.
     using StandInSize = std::function<std::optional<Size>(const std::string& file)>;
     void setStandIns(StandInSize sizes) { standInSize_ = std::move(sizes); }
+    static constexpr int64_t kStandInPixels = kMaxPicturePixels;
 
 private:
-    TexturePtr standInFor(const std::string& file, const char* fault);
+    TexturePtr standInFor(const std::string& file, const std::string& fault);
     void dropUnusedOverBudget(const Texture* added = nullptr);
     TextureCache();
     Resolver resolver_;
@@ -80,6 +85,7 @@ private:
     size_t unusedBudget_ = kDefaultUnusedBytes;
     StandInSize standInSize_;
     std::set<std::string> told_;  ///< pictures already reported as stood in
+    std::map<std::pair<int, int>, std::weak_ptr<Texture>> standIns_;  ///< by width and height
     struct Expected {
         int width, height;
         std::shared_ptr<BackgroundJob> writer;

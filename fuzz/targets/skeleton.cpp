@@ -1,9 +1,11 @@
 // Skeleton JSON and the runtime playing every animation it holds for a few frames.
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/fx/skeleton/animation_state.h"
 #include "engine/fx/skeleton/skeleton.h"
+#include "engine/fx/skeleton/skeleton_attachments.h"
 #include "engine/fx/skeleton/skeleton_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             state.update(dt);
             state.apply(skeleton);
             skeleton.updateWorldTransform();
+            // The shapes meshes and clips take in this pose, as drawing makes them.
+            engine::SkeletonClipper clipper;
+            std::vector<float> world;
+            for (size_t i = 0; i < skeleton.getSlots().size(); ++i) {
+                const engine::AttachmentData* att = skeleton.getAttachment(i);
+                if (!att || att->vertexCount == 0) continue;
+                skeleton.computeWorldVertices(i, *att, world);
+                if (att->type == engine::AttachmentType::Clipping) clipper.start(world, att->endSlot);
+            }
         }
     }
     for (const auto& s : shared->slots) (void)skeleton.findSlot(s.name);

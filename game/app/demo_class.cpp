@@ -25,9 +25,17 @@ void demoClass::Open_Share_Sheet() {
                                      "Image_Save.png");
 }
 
-void demoClass::saveToGallry(const std::string& fullPath) {
-    JavaBridge::callStaticVoidMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", fullPath);
+namespace {
+bool galleryCopyFailed = false;
 }
+
+bool demoClass::saveToGallry(const std::string& fullPath) {
+    galleryCopyFailed = false;
+    JavaBridge::callStaticVoidMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", fullPath);
+    return !galleryCopyFailed;
+}
+
+void SaveImageToGalleryFailed() { galleryCopyFailed = true; }
 
 void demoClass::engineResumeCallback() {
     JavaBridge::callStaticVoidMethod(kShellBridgeClass, "engineResumeCallback", "()V");
@@ -35,18 +43,21 @@ void demoClass::engineResumeCallback() {
 
 void demoClass::getInstance() { JavaBridge::callStaticVoidMethod(kShellActivityClass, "getInstance", "()V"); }
 
+namespace {
+
+// The y scale the shell's pixels squeeze the running scene to, toward its top edge (bottom
+// gravity) or its bottom edge.
+float squeezeOf(float pixels, bool gravityBottom) { return gravityBottom ? pixels / 100.f : pixels / -100.f + 0.01f; }
+
+}  // namespace
+
 void ScaleMyView_Global() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return;
     auto& store = engine::UserDefault::getInstance();
-    float s;
-    if (store.getBoolForKey("Ad_Gravity_Bottom")) {
-        scene->setAnchorPoint({0.5f, 1.0f});
-        s = ScalePixels / 100.f;
-    } else {
-        scene->setAnchorPoint({0.5f, 0.0f});
-        s = ScalePixels / -100.f + 0.01f;
-    }
+    const bool bottom = store.getBoolForKey("Ad_Gravity_Bottom");
+    scene->setAnchorPoint({0.5f, bottom ? 1.0f : 0.0f});
+    const float s = squeezeOf(ScalePixels, bottom);
     if (scene->getScaleY() == s) return;
     scene->setScaleY(1.0f);
     scene->runAction(engine::ScaleTo::create(0.5f, 1.0f, s));
@@ -76,7 +87,15 @@ void ScaleMyView(const std::string& text) {
         engine::diag::report("ScaleMyView", "refused \"" + text + "\": not a number of pixels an int holds");
         return;
     }
-    ScalePixels = float(int64_t{*n} + 1);
+    const float pixels = float(int64_t{*n} + 1);
+    // The shell makes room for a bar: what is left of the screen is at least half and at most all.
+    const float s = squeezeOf(pixels, engine::UserDefault::getInstance().getBoolForKey("Ad_Gravity_Bottom"));
+    if (!(s >= 0.5f && s <= 1.0f)) {
+        engine::diag::report("ScaleMyView", "refused \"" + text + "\": it would squeeze the scene to " +
+                                                std::to_string(s) + " of the screen (0.5 to 1 are taken)");
+        return;
+    }
+    ScalePixels = pixels;
     if (engine::Director::getInstance()->getRunningScene())
         ScaleMyView_Global();
     else
@@ -104,6 +123,7 @@ void registerNativeCallbacks() {
     NativeCallbacks::registerHandler("ScaleMyView", [](const std::string& arg) { ScaleMyView(arg); });
     NativeCallbacks::registerHandler("isAdColonyAdAvailable", [](const std::string&) { isAdColonyAdAvailable(); });
     NativeCallbacks::registerHandler("AdColonyVideoShown", [](const std::string&) { AdColonyVideoShown(); });
+    NativeCallbacks::registerHandler("SaveImageToGalleryFailed", [](const std::string&) { SaveImageToGalleryFailed(); });
 }
 
 }  // namespace cakeparty

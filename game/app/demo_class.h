@@ -13,8 +13,9 @@ public:
     static void My_LanguageCodeIs(int code);
     /// Asks the shell to share "Image_Save.png" from the writable directory.
     static void Open_Share_Sheet();
-    /// Asks the shell to copy the picture at `fullPath` into the gallery.
-    static void saveToGallry(const std::string& fullPath);
+    /// Asks the shell to copy the picture at `fullPath` into the gallery; false when the shell
+    /// said at once (by its native "SaveImageToGalleryFailed") that the copy failed.
+    static bool saveToGallry(const std::string& fullPath);
     /// Tells the shell that a resume found its flag set.
     static void engineResumeCallback();
     /// The main screen's back request (the shell asks whether to quit).
@@ -26,6 +27,8 @@ void ScaleMyView_Global();
 
 /// Incoming calls from the shell.
 void ScaleMyView(const std::string& text);
+/// The gallery copy just asked for could not be made.
+void SaveImageToGalleryFailed();
 void isAdColonyAdAvailable();
 void AdColonyVideoShown();
 

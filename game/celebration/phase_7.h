@@ -144,10 +144,14 @@ public:
         float at;
         void (phase_7::*run)();
     };
-    /// Runs every row of `cues` on the scene layer (so leaving the scene cancels them).
-    void runCues(std::span<const PartyCue> cues);
+    /// Runs every row of `cues`, `after` seconds later, on the scene layer (so leaving the
+    /// scene cancels them).
+    void runCues(std::span<const PartyCue> cues, float after = 0);
     /// The moments after finish_light, for tests and benches.
     static std::span<const PartyCue> finishLightCues();
+    /// Seconds after finish_light when eating opens: 4, or once the last of `candles` has
+    /// flown off the cake if that is later.
+    static float eatingOpensAt(int candles);
     /// 7 s after light_off: the song ends, the gift box brings a gift, the candles fly off.
     void finish_light();
     /// Stops every effect, then girl 1's clapping loops again.
@@ -171,8 +175,11 @@ public:
     bool partyTouchBegan(engine::Vec2 p);
     /// Builds the photo-saved popup.
     void photo_Popup();
-    /// Saves the party without its buttons as "Phase9_Image_Save.png" and hands it to the gallery.
+    /// Saves the party without its buttons as "Phase9_Image_Save.png" and hands it to the gallery;
+    /// the photo popup comes in once the save has told how it went.
     void Take_Photo();
+    /// Sets the photo popup's message to saved or not saved and brings the popup in.
+    void showPhotoOutcome(bool saved);
     /// Builds the door choice of a room change.
     void Change_RoomFunc();
 
@@ -185,6 +192,7 @@ public:
     bool biteStarted = false;
     int eatenDotCount = 0;
     bool photoPopupOpen = false;
+    bool photoSavePending = false;
     bool clapSoundStarted = false;
     int chosenGift = 0;
     unsigned birthdaySongId = 0;
@@ -203,6 +211,7 @@ public:
     std::array<engine::Sprite*, 6> tableGifts{};  ///< from 1
     engine::Layer* photoPopupLayer = nullptr;
     engine::Sprite* photoOkButton = nullptr;
+    engine::Label* photoMessage = nullptr;
     /// The door choice of the latest room change (empty before one).
     cakeparty::DoorChoiceNodes roomDoors;
 

@@ -2,6 +2,7 @@
 // in and leaves a gift on the table while the candles fly off, and eating begins.
 // Moments of the scene as a whole are rows of one cue table; each node's own motion is
 // its own action chain.
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -42,10 +43,21 @@ constexpr phase_7::PartyCue kFinishLightCues[] = {
     {1.7f, &phase_7::giftPopsOut},
     {2.0f, &phase_7::magicIntoBox},
     {2.1f, &phase_7::giftOnTable},
-    {4.0f, &phase_7::placeDotsForEating},
-    {4.0f, &phase_7::reset_var_cake_cut},
     {4.0f, &phase_7::EnableTouch},
 };
+
+// Moments after eating opens (phase_7::eatingOpensAt).
+constexpr phase_7::PartyCue kEatingCues[] = {
+    {0, &phase_7::placeDotsForEating},
+    {0, &phase_7::reset_var_cake_cut},
+};
+
+// The candles leave one by one: candle k after kCandleFirstLeaves + kCandleGap * k seconds,
+// each flight lasting kCandleFlight.
+constexpr float kCandleFirstLeaves = 1, kCandleGap = 0.3f, kCandleFlight = 2;
+constexpr float kEatingAtTheEarliest = 4;
+constexpr float kBannerShows = 3;
+constexpr float kEatVoiceBeforeBanner = 1;
 
 constexpr phase_7::PartyCue kLightOffCues[] = {
     {kBirthdaySongSeconds, &phase_7::finish_light},
@@ -65,10 +77,15 @@ Sprite* addSprite(Node* parent, const char* file, const std::string& name, Vec2 
 
 std::span<const phase_7::PartyCue> phase_7::finishLightCues() { return kFinishLightCues; }
 
-void phase_7::runCues(std::span<const PartyCue> cues) {
+float phase_7::eatingOpensAt(int candles) {
+    const float lastCandleGone = kCandleFirstLeaves + kCandleGap * float(candles) + kCandleFlight;
+    return std::max(kEatingAtTheEarliest, candles > 0 ? lastCandleGone : 0.f);
+}
+
+void phase_7::runCues(std::span<const PartyCue> cues, float after) {
     for (const auto& c : cues) {
         auto run = c.run;
-        runAction(Sequence::create(DelayTime::create(c.at), CallFunc::create([this, run] { (this->*run)(); })));
+        runAction(Sequence::create(DelayTime::create(after + c.at), CallFunc::create([this, run] { (this->*run)(); })));
     }
 }
 
@@ -94,12 +111,14 @@ void phase_7::finish_light() {
     }
     const float avg = designScale().avg;
 
+    // Eating, its banner and its voice wait until no candle stands on the cake any more.
+    const float eatAt = eatingOpensAt(placedCandleCount);
     tapToEatBanner = addSprite(this, "p9_Tap_to_eat.png", "tapToEatBanner", designAt(kBannerAt), 0, kOverlayZ);
-    tapToEatBanner->runAction(Sequence::create(DelayTime::create(4), ScaleTo::create(0.2f, 1.2f * avg),
-                                               DelayTime::create(3),
+    tapToEatBanner->runAction(Sequence::create(DelayTime::create(eatAt), ScaleTo::create(0.2f, 1.2f * avg),
+                                               DelayTime::create(kBannerShows),
                                                MoveTo::create(0.5f, designAt({-1500, kBannerAt.y}))));
     if (auto voice = SoundAction::create("Time to eat the cake.mp3", 2.5f, false))
-        tapToEatBanner->runAction(Sequence::create(DelayTime::create(3), voice));
+        tapToEatBanner->runAction(Sequence::create(DelayTime::create(eatAt - kEatVoiceBeforeBanner), voice));
 
     giftBox = addSprite(this, "gift_Box2.png", "giftBox", designAt(kBoxStart), 1, kOverlayZ);
     giftBox->setScale(designScale().x, designScale().y);
@@ -128,11 +147,15 @@ void phase_7::finish_light() {
     for (int k = 1; k <= placedCandleCount; ++k) {
         Node* candle = plantedCandle(k);
         if (!candle) continue;
-        std::vector<FiniteActionPtr> away{MoveBy::create(2, {0, kFlyAway * designScale().y})};
+        // Filled by push_back: GCC 12 warns wrongly about a one-element list grown in place.
+        std::vector<FiniteActionPtr> away;
+        away.push_back(MoveBy::create(kCandleFlight, {0, kFlyAway * designScale().y}));
         if (auto puff = SoundAction::create("Candle Out.mp3", 0.31f, true)) away.push_back(puff);
-        candle->runAction(Sequence::create(DelayTime::create(1 + 0.3f * float(k)), Spawn::create(std::move(away))));
+        candle->runAction(Sequence::create(DelayTime::create(kCandleFirstLeaves + kCandleGap * float(k)),
+                                           Spawn::create(std::move(away))));
     }
     runCues(kFinishLightCues);
+    runCues(kEatingCues, eatAt);
 }
 
 void phase_7::end_sfx_candal() {

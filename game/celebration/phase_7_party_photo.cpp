@@ -1,6 +1,8 @@
-// The party's four buttons: camera (a photo to the gallery and a popup saying so), share,
+// The party's four buttons: camera (a photo to the gallery and a popup saying how it went), share,
 // home, and room, which asks first and then offers three doors; Next puts the chosen room
 // behind the unchanged decoration.
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_engine.h"
@@ -12,6 +14,7 @@
 #include "engine/render/sprite.h"
 #include "game/app/demo_class.h"
 #include "game/app/globals.h"
+#include "game/app/phrases.h"
 #include "game/celebration/phase_7.h"
 #include "game/toolkit/cake_photo.h"
 #include "game/toolkit/door_choice.h"
@@ -79,8 +82,9 @@ void phase_7::partyButtonTouch(Vec2 p) {
     if (hits(cameraButton, p) && free && shootingFree) {
         bounce(cameraButton, 0.9f, 0.2f);
         TapSound();
+        // Open from now on (nothing else answers), but in sight only once the save has told
+        // whether it worked: the popup never says "saved" about a picture that is not.
         photoPopupOpen = true;
-        slideIn(photoPopupLayer, 2.6f * float(I5_Width));
         Take_Photo();
     } else if (hits(shareButton, p) && free && shootingFree) {
         bounce(shareButton, 0.9f, 0.2f);
@@ -95,7 +99,7 @@ void phase_7::partyButtonTouch(Vec2 p) {
         // Whatever a closed question left behind, a yes now means the room.
         if (partyHomeButton) partyHomeButton->setTag(kTagRoomAsked);
         if (homeButton) homeButton->setTag(cakeparty::kTagAnsweredNo);
-        if (popupLabel) popupLabel->setString(localisedLines({"Do you want to", "change the room?"}));
+        if (popupLabel) popupLabel->setString(localisedLines(kRoomQuestionKeys));
         popupEntry();
     } else if (hits(partyHomeButton, p) && free && !busy(partyHomeButton)) {
         TapSound();
@@ -137,9 +141,19 @@ void phase_7::savePartyPicture(const std::string& file, std::function<void(bool 
 
 void phase_7::Take_Photo() {
     cakeparty::playEffect("Camera Click.mp3");
-    savePartyPicture(kPhotoFile, [](bool saved) {
-        if (saved) demoClass::saveToGallry(cakeparty::cakePhotoPath(kPhotoFile));
+    photoSavePending = true;
+    std::weak_ptr<Node> self = weak_from_this();
+    savePartyPicture(kPhotoFile, [self](bool saved) {
+        // Saved means in the gallery: the picture written here, then copied there.
+        saved = saved && demoClass::saveToGallry(cakeparty::cakePhotoPath(kPhotoFile));
+        if (auto party = std::static_pointer_cast<phase_7>(self.lock())) party->showPhotoOutcome(saved);
     });
+}
+
+void phase_7::showPhotoOutcome(bool saved) {
+    photoSavePending = false;
+    if (photoMessage) photoMessage->setString(localisedLines(saved ? kPhotoSavedKeys : kPhotoNotSavedKeys));
+    if (photoPopupOpen) slideIn(photoPopupLayer, 2.6f * float(I5_Width));
 }
 
 void phase_7::photo_Popup() {
@@ -159,10 +173,11 @@ void phase_7::photo_Popup() {
     ok->setScale(ds.avg);
     ok->setName("photoOkLabel");
     photoOkButton->addChild(ok);
-    auto message = popupCaption(localisedLines({"Your image has ", "been saved to ", "your Camera Roll!"}));
+    auto message = popupCaption(localisedLines(kPhotoSavedKeys));
     message->setPosition(designAt({389, 555}));
     message->setScale(ds.avg);
     message->setName("photoMessage");
+    photoMessage = message.get();
     layer->addChild(message);
 }
 
@@ -175,7 +190,8 @@ void phase_7::closePhotoPopup(bool tapped) {
 
 bool phase_7::closeScenePopup() {
     if (!photoPopupOpen) return false;
-    closePhotoPopup(false);
+    // Until the save has answered the popup is not in sight yet; the back key waits for it.
+    if (!photoSavePending) closePhotoPopup(false);
     return true;
 }
 

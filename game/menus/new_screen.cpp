@@ -11,6 +11,7 @@
 #include "game/app/globals.h"
 #include "game/app/scene_factory.h"
 #include "game/app/multi_language.h"
+#include "game/app/phrases.h"
 #include "game/menus/button_actions.h"
 #include "game/menus/main_screen.h"
 #include "game/menus/menu_input.h"
@@ -57,7 +58,7 @@ bool NewScreen::init() {
     background->runAction(DelayTime::create(2.1f));  // touches wait until the buttons are in
 
     const std::string text =
-        std::string(MultiLanguageString("  Are you ready to")) + "\n" + MultiLanguageString("make birthday cake ?");
+        std::string(MultiLanguageString(kWelcomeKeys.begin()[0])) + "\n" + MultiLanguageString(kWelcomeKeys.begin()[1]);
     auto label = Label::createWithSystemFont(text, cakeparty::kPopupFont, cakeparty::kWelcomeFontSize, {}, TextHAlignment::LEFT,
                                              TextVAlignment::TOP);
     label->setName("question");

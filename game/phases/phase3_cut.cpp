@@ -224,10 +224,12 @@ void phase3_phase4::bringChooser() {
     for (int i = 0; i < 3; ++i)
         if (auto s = SoundAction::create("Tool Entry.mp3", 0.65f, false)) entries.push_back(s);
     runAction(Sequence::create(std::move(entries)));
+    // The voices run on the scene layer: a shape that runs an action cannot be chosen, and
+    // the round cake has landed (2.7 s) long before they end (5.43 s).
     std::vector<FiniteActionPtr> voices{DelayTime::create(0.7f)};
     if (auto s = SoundAction::create("Choose Frosting.mp3", 2.5f, false)) voices.push_back(s);
     if (auto s = SoundAction::create("Choose your favorite flavour.mp3", 2.23f, false)) voices.push_back(s);
-    cakePatterns[1]->runAction(Sequence::create(std::move(voices)));
+    runAction(Sequence::create(std::move(voices)));
 }
 
 void phase3_phase4::cutComplete() {

@@ -28,12 +28,15 @@ TEST(GeneratorsLanguage, EveryKeyHas55ColumnsWithEnglishAt13) {
             cols.push_back((*s)[1]);
     }
     for (const char* key : {"      new food?", "  Are you ready to", "Do you want to", "start over with a ",
-                            "        candles?", "your Camera Roll!", "change the room?"}) {
+                            "        candles?", "change the room?"}) {
         SCOPED_TRACE(std::string("'") + key + "'");
         ASSERT_TRUE(values.count(key));
         ASSERT_EQ(values[key].size(), 55u);
         EXPECT_EQ(values[key][13], key);
     }
+    // The photo message names no device's place; its key stays as the scenes look it up.
+    ASSERT_EQ(values["your Camera Roll!"].size(), 55u);
+    EXPECT_EQ(values["your Camera Roll!"][13], "your pictures!");
     // Keys are exact: no trimmed twin of a spaced key.
     EXPECT_FALSE(values.count("new food?"));
     EXPECT_EQ(values.size(), languageKeys().size());

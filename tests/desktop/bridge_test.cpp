@@ -2,6 +2,8 @@
 // headless calls that only leave a trace line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include "desktop/desktop_bridge.h"
 #include "desktop/trace.h"
 #include "engine/core/director.h"
+#include "engine/io/diagnostics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,6 +99,28 @@ TEST_F(BridgeTest, ShareTakesOnlyTheFileNamePartOfItsArgument) {
     EXPECT_EQ(testsupport::readText(copies[0]), "inside");
 }
 
+TEST_F(BridgeTest, CopiesAreMadeAsTheUmaskSaysAndAFailureSaysWhy) {
+    struct Case {
+        mode_t umask, mode;
+    };
+    const mode_t before = ::umask(022);
+    for (const Case& c : {Case{022, 0644}, Case{027, 0640}, Case{077, 0600}, Case{0, 0666}}) {
+        ::umask(c.umask);
+        const std::string copy = copyUnique((dir_ / "Image_Save.png").string(), (dir_ / "u").string(), "p.png");
+        ASSERT_FALSE(copy.empty());
+        EXPECT_EQ(fs::status(copy).permissions(), fs::perms(c.mode)) << std::oct << c.umask;
+    }
+    ::umask(before);
+    // A file where the folder should be: the message names that, not a later "no such file".
+    testsupport::writeText(dir_ / "taken", "a file");
+    engine::diag::setVerbose(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(copyUnique((dir_ / "Image_Save.png").string(), (dir_ / "taken" / "cakeparty").string(), "p.png"), "");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    engine::diag::setVerbose(false);
+    EXPECT_NE(said.find("cannot make the folder: Not a directory"), std::string::npos) << said;
+}
+
 TEST_F(BridgeTest, CopiesNeverReplaceAFileAndLeaveNoTemporaries) {
     const fs::path out = dir_ / "out";
     testsupport::writeText(out / "p.png", "earlier");
@@ -120,6 +146,20 @@ TEST_F(BridgeTest, GalleryCopiesEachPhotoUnderANewName) {
     for (const auto& f : filesIn(pictures / "cakeparty")) texts.push_back(testsupport::readText(f));
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(BridgeTest, AGalleryCopyThatCannotBeMadeIsToldToTheGame) {
+    // The pictures folder is a file: nothing can go in it.
+    testsupport::writeText(dir_ / "pictures", "a file");
+    ::setenv("XDG_PICTURES_DIR", (dir_ / "pictures").c_str(), 1);
+    registerDesktopBridge({false, dir_.string(), nullptr, nullptr});
+    registerNativeCallbacks();
+    testsupport::writeText(dir_ / "Phase9_Image_Save.png", "photo");
+    EXPECT_FALSE(demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string()));
+    ::setenv("XDG_PICTURES_DIR", (dir_ / "gallery").c_str(), 1);
+    EXPECT_TRUE(demoClass::saveToGallry((dir_ / "Phase9_Image_Save.png").string()));
+    ::unsetenv("XDG_PICTURES_DIR");
+    engine::NativeCallbacks::unregisterAll();
 }
 
 TEST_F(BridgeTest, AnUnfinishedCopyOfOursIsClearedByTheNextAndNothingElseIsTouched) {
@@ -178,8 +218,14 @@ TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
     ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
     const fs::path viewer = dir_ / "viewer";
     const fs::path seen = dir_ / "seen.txt";
-    testsupport::writeText(viewer, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + seen.string() + ".tmp\"\nmv \"" +
-                                       seen.string() + ".tmp\" \"" + seen.string() + "\"\n");
+    // The viewer holds none of our files open: not the trace, nor one a library opened plainly.
+    Trace trace;
+    ASSERT_TRUE(trace.open((dir_ / "held-trace.jsonl").string(), nullptr));
+    const int plain = ::open((dir_ / "Image_Save.png").c_str(), O_RDONLY);
+    const fs::path fds = dir_ / "fds.txt";
+    testsupport::writeText(viewer, "#!/bin/sh\nls -l /proc/$$/fd/ > \"" + fds.string() + "\"\nprintf '%s\\n' \"$#\" \"$1\" > \"" +
+                                       seen.string() + ".tmp\"\nmv \"" + seen.string() + ".tmp\" \"" + seen.string() +
+                                       "\"\n");
     fs::permissions(viewer, fs::perms::owner_all);
     BridgeDef def{false, dir_.string(), nullptr, nullptr};
     def.opener = viewer.string();
@@ -195,6 +241,66 @@ TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
     EXPECT_EQ(testsupport::readText(seen), "1\n" + copies[0].string() + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
     EXPECT_FALSE(fs::exists(dir_ / "pwned2"));
+    ::close(plain);
+    const std::string open = testsupport::readText(fds);
+    EXPECT_EQ(open.find("held-trace.jsonl"), std::string::npos) << open;
+    EXPECT_EQ(open.find("Image_Save.png"), std::string::npos) << open;
+}
+
+TEST(PicturesFolder, OnlyAbsoluteFoldersCountFromTheEnvironment) {
+    testsupport::TempDir tmp{"cakeparty-home"};
+    const std::string home = tmp.path().string();
+    testsupport::writeText(tmp.path() / ".config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    struct Case {
+        const char *pictures, *home, *config;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/srv/photos", nullptr, nullptr, "/srv/photos/cakeparty"},
+        {"-rf", home.c_str(), nullptr, home + "/Bilder/cakeparty"},  // relative: ignored
+        {nullptr, home.c_str(), "relative-config", home + "/Bilder/cakeparty"},
+        {nullptr, home.c_str(), "/nowhere", home + "/Pictures/cakeparty"},
+        {"pics", "relative-home", nullptr, ""},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        set("XDG_PICTURES_DIR", c.pictures);
+        set("HOME", c.home);
+        set("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(picturesFolder(), c.want) << (c.pictures ? c.pictures : "-") << " " << (c.home ? c.home : "-");
+    }
+    ::unsetenv("XDG_PICTURES_DIR");
+    ::unsetenv("XDG_CONFIG_HOME");
+    set("HOME", savedHome.empty() ? nullptr : savedHome.c_str());
+}
+
+TEST_F(BridgeTest, WithSharingOffShareKeepsTheGalleryCopyInTheChosenFolderAndStartsNoViewer) {
+    const fs::path chosen = dir_ / "kids pictures", seen = dir_ / "seen.txt", viewer = dir_ / "viewer";
+    testsupport::writeText(viewer, "#!/bin/sh\ntouch \"" + seen.string() + "\"\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    Trace trace;
+    ASSERT_TRUE(trace.open((dir_ / "t.jsonl").string(), nullptr));
+    BridgeDef def{false, dir_.string(), &trace, nullptr};
+    def.opener = viewer.string();
+    def.share = false;
+    def.pictures = chosen.string();
+    registerDesktopBridge(def);
+    demoClass::Open_Share_Sheet();
+    demoClass::saveToGallry((dir_ / "Image_Save.png").string());
+    ::usleep(200000);  // time enough for a viewer, had one been started, to leave its mark
+    EXPECT_FALSE(fs::exists(seen));
+    const auto copies = filesIn(chosen);
+    ASSERT_EQ(copies.size(), 2u) << "the share's copy and the photo's, straight into the chosen folder";
+    EXPECT_EQ(testsupport::readText(copies[0]), "picture");
+    std::ifstream in(dir_ / "t.jsonl");
+    std::vector<std::string> calls;
+    for (std::string l; std::getline(in, l);) calls.push_back(nlohmann::json::parse(l)["call"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"saveToGallry", "saveToGallry"})) << "no share hand-off";
 }
 
 TEST(UserDirs, PicturesFolderFromTheUserDirsFile) {

@@ -1,6 +1,8 @@
 // The pack validator and the one-asset inspector, as an artist runs them.
 #include "e2e_support.h"
 
+#include <regex>
+
 namespace e2e {
 namespace {
 
@@ -18,12 +20,38 @@ TEST_F(RunnerTest, TheBuiltPackPassesAndABrokenCopyIsReportedLineByLine) {
     // a girl too short to be seen above the batter table.
     fs::copy_file(pack / "MS_home.png", pack / "PopUp_Bg.png", fs::copy_options::overwrite_existing);
     fs::copy_file(pack / "MS_Girl1.json", pack / "Girl1.json", fs::copy_options::overwrite_existing);
+    // Files that read but would show a boy without a head, blank captions, and a frame that
+    // takes tens of milliseconds to draw its smoke.
+    std::string atlas = readText(pack / "MS_Girl2.atlas");
+    const auto head = atlas.find("\nhead\n");
+    ASSERT_NE(head, std::string::npos);
+    atlas.erase(head + 1, atlas.find("\nbody\n") - head);
+    writeText(pack / "MS_Girl2.atlas", atlas);
+    writeText(pack / "MultiLanguage.plist", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n");
+    std::string smoke = readText(pack / "smoke.plist");
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"maxParticles", "2000"}, {"startParticleSize", "1024"}})
+        smoke = std::regex_replace(smoke, std::regex("(<key>" + key + "</key>\\s*<real>)[^<]*"), "$01" + value);
+    writeText(pack / "smoke.plist", smoke);
+    // Pictures that contradict what the child did: a candle planted with its panel tile, a
+    // round cake body under every shape, a gauge whose bands miss the bake face's turns, an
+    // oven door without glass.
+    fs::copy_file(pack / "ph7_down_Item1_1.png", pack / "ph7_down_Item3_1.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p4_frosting_1_1.png", pack / "ph5_displaycake.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p2_progress.png", pack / "p2_loading.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(pack / "p2_oven.png", pack / "p2_door1.png", fs::copy_options::overwrite_existing);
     const auto broken = runProgram(CAKEPARTY_EXE, {"--check-assets", pack.string()}, dir_ / "err.txt");
     EXPECT_EQ(broken.status, 1);
     const std::string& report = broken.out;
     for (const char* line : {"Splash.png: error: missing", "MS_bg.png: error:", "MS_boy.json: error: has no animation \"Laugh\"",
                              "flour.plist: error:", "PopUp_Bg.png: error: line ", "short of the 768 x 1024 window",
-                             "Girl1.json: error: line ", "points show above y 469"})
+                             "Girl1.json: error: line ", "points show above y 469",
+                             "MS_Girl2.json: error: draws the region \"head\", which MS_Girl2.atlas does not have",
+                             "MultiLanguage.plist: error: has no phrase \"  Are you ready to\"",
+                             "smoke.plist: error: costs too much to draw: 2000 particles",
+                             "ph7_down_Item3_1.png: error: line ", "corner (pixel",
+                             "ph5_displaycake.png: error: line ", "shows beside p4_frosting_2_1.png",
+                             "p2_loading.png: error: line ", "where it should be red",
+                             "p2_door1.png: error: line ", "hiding what lies behind"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 

@@ -32,9 +32,9 @@ using testsupport::readText;
 using testsupport::writeText;
 
 /// Runs `program` with `args`, standard error and output captured (to `errFile` and beside
-/// it), in the environment plus `env`.
+/// it), in the environment plus `env`, in the folder `cwd` (or this one).
 inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
-                      const std::vector<std::string>& env = {}) {
+                      const std::vector<std::string>& env = {}, const fs::path& cwd = {}) {
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -57,6 +57,7 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const fs::path outFile = fs::path(errFile).concat(".out");
     posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = 0;
     RunResult r;
     if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
@@ -84,8 +85,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     fs::path script(const std::string& text) {
-        std::string name = std::to_string(++scripts_);  // not "s" + ...: GCC 12 warns falsely there
-        const fs::path p = dir_ / ("s" + name + ".script");
+        const fs::path p = dir_ / (std::to_string(++scripts_).insert(0, 1, 's') + ".script");
         writeText(p, text);
         return p;
     }

@@ -13,15 +13,20 @@ TEST_F(RunnerTest, AScriptThatIsAFolderIsAnErrorNotAnEmptyRun) {
 
 TEST_F(RunnerTest, StartUpRemovesTemporaryFilesLeftByKilledWritesAndFlushesOnce) {
     const fs::path data = dir_ / "data";
-    for (const char* left : {"UserDefault.xml.tmp-a1B2c3", "Save_CakeImage.png.tmp-ZZ9zz9"})
+    for (const char* left : {"UserDefault.xml.tmp-a1B2c3", "Save_CakeImage.png.tmp-ZZ9zz9"}) {
         writeText(data / left, std::string(1000, 'x'));
+        fs::last_write_time(data / left, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
     writeText(data / "keep.tmp-notes.txt", "mine");
+    // Another game on the same folder is writing this one now.
+    writeText(data / "Phase9_Image_Save.png.tmp-Now123", "half");
     const auto r = headless(script("0.5 quit\n"), dir_ / "t.jsonl");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"UserDefault.xml", "keep.tmp-notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Phase9_Image_Save.png.tmp-Now123", "UserDefault.xml",
+                                               "keep.tmp-notes.txt"}));
     int flushes = 0;
     for (const auto& e : readTrace(dir_ / "t.jsonl")) flushes += e["ev"] == "flush";
     EXPECT_EQ(flushes, 1);  // the launch writes its keys, then the store once
@@ -109,7 +114,9 @@ TEST_F(RunnerTest, ABrokenPlayButtonShowsAStandInThatStillPlays) {
     EXPECT_NE(r.err.find("stand-in"), std::string::npos) << r.err;  // of the size the manifest gives
     const auto dump = nlohmann::json::parse(readText(dir_ / "shots" / "main.json"));
     for (const auto& n : dump["nodes"])
-        if (n["name"] == "playButton") EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+        if (n["name"] == "playButton") {
+            EXPECT_GT(n["bbox"][2].get<double>(), 100) << n;
+        }
     bool started = false;
     for (const auto& e : readTrace(dir_ / "t.jsonl")) started = started || (e["ev"] == "scene" && e["name"] == "NewScreen");
     EXPECT_TRUE(started) << "the stand-in button leads on to the start screen";
@@ -121,7 +128,10 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         std::vector<std::string> extra;
         const char* reached;
     };
-    for (const Case& c : {Case{{}, "MainScreen ("}, Case{{"--start", "CakeMaker_View"}, "CakeMaker_View ("}}) {
+    // Started on the oven, drawing every frame as the window does: the oven's own moves get its
+    // task done, and the game goes on from there.
+    for (const Case& c : {Case{{}, "MainScreen reached 1, task done 1"},
+                          Case{{"--start", "Phase_2_oven", "--draw-every-frame"}, "phase3_phase4 reached"}}) {
         std::vector<std::string> args = {"--headless", "--monkey", "400", "--seed", "2", "--assets", CAKEPARTY_ASSETS,
                                          "--data", (dir_ / "data").string(), "--shots", (dir_ / "shots").string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -130,8 +140,48 @@ TEST_F(RunnerTest, AShortMonkeyPlaysThroughTheMenusAndIntoAStartedScene) {
         EXPECT_NE(r.out.find("monkey: 400 events"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.reached), std::string::npos) << r.out;
         // Started on a screen, the run stays there: home brings that screen back.
-        if (!c.extra.empty()) EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
+        if (!c.extra.empty()) {
+            EXPECT_NE(r.out.find("went back to the started screen"), std::string::npos) << r.out;
+        }
     }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
+#ifdef CAKEPARTY_LSAN_SUPPRESSIONS
+    GTEST_SKIP() << "the sanitizers reserve more address space than these limits allow";
+#endif
+    // Limits from too small to start to enough for the first minute: whichever step runs out
+    // (fonts at start-up, pictures, a capture, a shot), the end is the same.
+    int stopped = 0;
+    for (const int mb : {60, 100, 150, 200, 250, 400}) {
+        const fs::path data = dir_ / ("data" + std::to_string(mb));
+        std::vector<std::string> args = {"-c", "ulimit -v " + std::to_string(mb * 1024) + "; exec \"$0\" \"$@\"",
+                                         CAKEPARTY_EXE, "--headless", "--seed", "1", "--assets", CAKEPARTY_ASSETS,
+                                         "--script", CAKEPARTY_SOURCE_DIR "/assets/walkthrough.script", "--until", "60",
+                                         "--shots", (dir_ / "shots").string(), "--data", data.string()};
+        const auto r = runProgram("/bin/sh", args, dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << mb << " MB: status " << r.status << "\n" << r.err;
+        if (r.status == 1) {
+            ++stopped;
+            EXPECT_EQ(r.err, "cakeparty: out of memory, the game has to stop\n") << mb << " MB";
+        }
+    }
+    EXPECT_GT(stopped, 0) << "no limit was small enough to run out";
+}
+
+TEST_F(RunnerTest, WithoutAFontToDrawWithTheGameSaysSoAtStartUp) {
+    writeText(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + (dir_ / "cache").string() +
+                                       "</cachedir></fontconfig>\n");
+    const auto r = runProgram(CAKEPARTY_EXE, {"--headless", "--until", "1", "--data", (dir_ / "data").string()},
+                              dir_ / "err.txt", {"SDL_AUDIODRIVER=dummy", "FONTCONFIG_FILE=" + (dir_ / "fonts.conf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cakeparty: cannot draw text"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST_F(RunnerTest, BadScriptLinesStopWithStatus2AndNameTheLine) {
         EXPECT_EQ(r.status, 2) << c.text;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.text << " -> " << r.err;
     }
+    // A runaway word is echoed cut short, with its length.
+    const auto r = headless(script("1 " + std::string(1 << 20, 'x') + " 1 1\n"), dir_ / "t.jsonl");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_LT(r.err.size(), 400u);
+    EXPECT_NE(r.err.find("(1048576 bytes)"), std::string::npos) << r.err.substr(0, 400);
+}
+
+TEST_F(RunnerTest, ATraceOrFrameTimesFileThatCannotBeWrittenFailsTheRun) {
+    const auto s = script("1 quit\n");
+    for (const auto& [trace, extra] : {std::pair<fs::path, std::vector<std::string>>{"/dev/full", {}},
+                                       {dir_ / "t.jsonl", {"--frame-times", "/dev/full"}},
+                                       {"/dev/full", {"--monkey", "3"}}}) {
+        const auto r = headless(s, trace, extra);
+        EXPECT_EQ(r.status, 1) << trace << " " << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(RunnerTest, AScriptAimedForOneFrameIsRefusedOnlyWhereTheScreensLayOutDifferently) {

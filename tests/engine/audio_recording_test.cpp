@@ -50,7 +50,7 @@ TEST(RecordingAudio, LogsEveryCallInOrderWithTraceNames) {
     std::vector<std::string> seen;
     rec.setObserver([&](const AudioCall& c) {
         std::string name(engine::traceEventName(c.kind));
-        if (!engine::traceVolumeChannel(c.kind).empty()) name += ":" + std::string(engine::traceVolumeChannel(c.kind));
+        if (!engine::traceVolumeChannel(c.kind).empty()) (name += ':') += engine::traceVolumeChannel(c.kind);
         seen.push_back(name);
     });
     rec.playBackgroundMusic("Main Screen.mp3", true);

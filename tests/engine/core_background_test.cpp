@@ -33,7 +33,10 @@ TEST(Background, EveryJobRunsOnceWhoeverGetsToItFirst) {
 
 TEST(Background, AJobNobodyKeepsIsDroppedAndAJobNeverQueuedRunsWhenNeeded) {
     std::atomic<int> runs{0};
+    // Paused until the job is let go: a quick worker would otherwise take it first.
+    pauseBackgroundWorker(true);
     runInBackground(makeBackgroundJob([&runs] { ++runs; }));  // nobody keeps it
+    pauseBackgroundWorker(false);
     EXPECT_TRUE(waitForBackgroundIdle(10));
     EXPECT_EQ(runs.load(), 0);
     auto job = makeBackgroundJob([&runs] { ++runs; });

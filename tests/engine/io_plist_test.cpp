@@ -17,7 +17,7 @@ PlistValue everyKind() {
         {"spaces", PlistValue("      new food?")},
         {"blank", PlistValue(" ")},
         {"empty", PlistValue("")},
-        {"control", PlistValue("tab\there\r\nline\x01")},
+        {"control", PlistValue("tab\there\r\nline")},
         {"unicode", PlistValue("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7")},
         {"big", PlistValue(int64_t{9007199254740993})},
         {"negative", PlistValue(int64_t{-42})},
@@ -43,6 +43,18 @@ TEST(Plist, EveryKindRoundTrips) {
     EXPECT_EQ(serializePlist(*back), xml);
     EXPECT_EQ(back->find("Do you want to")->asString(), "k1");
     EXPECT_EQ(back->find("Do you want to ")->asString(), "k2");
+}
+
+TEST(Plist, TextXmlCannotCarryIsWrittenAsReplacementCharacters) {
+    const std::string xml = serializePlist(PlistValue(PlistDict{{"k\x01", PlistValue("a\x1F|\xEF\xBF\xBE|\xEF\xBF\xBF|\x7F")}}));
+    EXPECT_EQ(xml.find("&#x"), std::string::npos);
+    auto back = parsePlist(xml);
+    ASSERT_TRUE(back);
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(back->find("k" + r)->asString(), "a" + r + "|" + r + "|" + r + "|\x7F");
+    EXPECT_EQ(xmlUnfitAt("tab\there\r\n\xEF\xBF\xBD ok"), std::string_view::npos);
+    EXPECT_EQ(xmlUnfitAt("ab\x02"), 2u);
+    EXPECT_EQ(xmlUnfitAt("a\xEF\xBF\xBF"), 1u);
 }
 
 TEST(Plist, ReadsHandWrittenDocument) {

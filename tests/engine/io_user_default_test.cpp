@@ -1,10 +1,13 @@
 #include "engine/io/atomic_file.h"
+#include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 
 #include "io_temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <climits>
 #include <set>
 
@@ -147,13 +150,75 @@ TEST_F(Store, StaleTemporaryFilesAreRemovedAndNothingElse) {
     for (const char* k : kept) iotest::writeText(dir / k, "x");
     fs::create_directory(dir / "folder.tmp-ABCDEF");
     EXPECT_EQ(filesStartingWith("UserDefault.xml.tmp-").size(), 1u);
+    // Left there a while ago, by a run that died; every file here is as old.
+    const auto longAgo = fs::file_time_type::clock::now() - 2 * kStaleTempAge;
+    for (const auto& e : fs::directory_iterator(dir)) fs::last_write_time(e.path(), longAgo);
+    // One being written right now, by another game on the same folder.
+    iotest::writeText(dir / "Phase9_Image_Save.png.tmp-Ab12Cd", "half a picture");
 
     EXPECT_EQ(removeStaleTempFiles(dir.string()), 2);  // the store's and the picture's
     EXPECT_TRUE(filesStartingWith("UserDefault.xml.tmp-").empty());
     EXPECT_TRUE(filesStartingWith("Save_CakeImage.png.tmp-").empty());
     for (const char* k : kept) EXPECT_TRUE(fs::exists(dir / k)) << k;
     EXPECT_TRUE(fs::is_directory(dir / "folder.tmp-ABCDEF"));
+    EXPECT_TRUE(fs::exists(dir / "Phase9_Image_Save.png.tmp-Ab12Cd"));
     EXPECT_EQ(removeStaleTempFiles((dir / "absent").string()), 0);
+}
+
+TEST_F(Store, ASecondGameStartingOnTheSameFolderLeavesTheFirstOnesWriteWhole) {
+    // The second start clears the folder while the first game's picture is between its
+    // temporary file and the rename.
+    runBeforeRename([this] { removeStaleTempFiles(dir.string()); });
+    const bool written = writeFileAtomic((dir / "Phase9_Image_Save.png").string(), "the party");
+    runBeforeRename({});
+    EXPECT_TRUE(written);
+    EXPECT_EQ(iotest::readText(dir / "Phase9_Image_Save.png"), "the party");
+}
+
+TEST_F(Store, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
+    const fs::path store = dir / "UserDefault.xml";
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        fs::remove(store);
+        const mode_t before = ::umask(mask);
+        ud().setIntegerForKey("SpineIndex", int(mask));
+        const bool flushed = ud().flush();
+        ::umask(before);
+        ASSERT_TRUE(flushed);
+        struct stat st {};
+        ASSERT_EQ(::stat(store.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+    ::chmod(store.c_str(), 0640);
+    ud().setIntegerForKey("SpineIndex", 9);
+    ASSERT_TRUE(ud().flush());
+    struct stat st {};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(Store, KeysAndTextsXmlCannotCarryAreRefusedAndSaidSo) {
+    ud().setStringForKey("name", "Mia");
+    diag::setVerbose(true);
+    testing::internal::CaptureStderr();
+    ud().setIntegerForKey("a\x01" "b", 3);
+    ud().setBoolForKey("\x1B", true);
+    ud().setStringForKey("name", "Mia\x02");
+    ud().setStringForKey("nonchar", "\xEF\xBF\xBF");
+    const std::string said = testing::internal::GetCapturedStderr();
+    diag::setVerbose(false);
+    EXPECT_FALSE(ud().hasKey("a\x01" "b"));
+    EXPECT_FALSE(ud().hasKey("\x1B"));
+    EXPECT_FALSE(ud().hasKey("nonchar"));
+    EXPECT_EQ(ud().getStringForKey("name"), "Mia");
+    EXPECT_NE(said.find("refused key \"a\\x01b\""), std::string::npos) << said;
+    EXPECT_NE(said.find("refused the value of key \"name\""), std::string::npos) << said;
+    // Tab, line feed and carriage return are XML's own.
+    ud().setStringForKey("lines", "one\ttwo\r\nthree");
+    ASSERT_TRUE(ud().flush());
+    const std::string xml = iotest::readText(path);
+    EXPECT_EQ(xml.find("&#x"), std::string::npos);
+    ud().reload();
+    EXPECT_EQ(ud().getStringForKey("lines"), "one\ttwo\r\nthree");
 }
 
 TEST_F(Store, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {

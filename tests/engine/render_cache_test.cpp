@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 
 #include "engine/io/file_utils.h"
@@ -45,7 +47,7 @@ TEST(TextureCache, KeepsUnusedPicturesOnlyUpToItsBudget) {
     cache.setUnusedBudget(2 * kPicture);
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i) {
-        paths.push_back((d / ("p" + std::to_string(i) + ".png")).string());
+        paths.push_back((d / (std::to_string(i).insert(0, 1, 'p') + ".png")).string());
         writeSolidPng(paths.back(), 100, 100, kRed);
     }
     TexturePtr shown = cache.addImage(paths[0]);
@@ -149,4 +151,111 @@ TEST(TextureCache, PicturesThePackShouldHaveStandInVisiblyWhenMissingOrBroken) {
     EXPECT_FALSE(cache.addImage("gone.png"));
     FileUtils::getInstance().setSearchPaths({});
     std::filesystem::remove_all(d);
+}
+
+namespace {
+
+// A PNG of `w` x `h` RGBA pixels from its filtered rows (`raw`) or its compressed data
+// (`deflated`), every chunk with a right checksum unless `badChecksum`.
+std::string pngOf(int w, int h, const std::string& raw, std::string deflated = {}, bool badChecksum = false) {
+    if (deflated.empty()) {
+        uLongf size = compressBound(uLong(raw.size()));
+        deflated.resize(size);
+        compress(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                 uLong(raw.size()));
+        deflated.resize(size);
+    }
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& data, bool bad = false) {
+        const std::string body = type + data;
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        return be32(uint32_t(data.size())) + body + be32(bad ? crc ^ 1 : crc);
+    };
+    const std::string header = be32(uint32_t(w)) + be32(uint32_t(h)) + std::string{8, 6, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated, badChecksum) +
+           chunk("IEND", "");
+}
+
+}  // namespace
+
+TEST(TextureCache, PicturesWhoseDataIsBrokenStandInAndTheFaultIsNamed) {
+    const auto d = tempDir("broken-data");
+    FileUtils::getInstance().setSearchPaths({d.string() + "/"});
+    constexpr int kW = 40, kH = 30;
+    std::string rows;
+    for (int y = 0; y < kH; ++y) rows += '\0' + std::string(kW * 4, '\x7f');
+    std::string packed = pngOf(kW, kH, rows).substr(8 + 25 + 8);  // past the header chunk to IDAT's data
+    packed.resize(packed.size() - 4 - 12);                         // its checksum and the end chunk
+    std::string badFilter = rows;
+    badFilter[size_t(kW * 4 + 1) * 5] = 9;
+    struct Case {
+        const char* what;
+        std::string png;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"deflate stream cut short", pngOf(kW, kH, rows, packed.substr(0, packed.size() / 2)), "ends after row"},
+        {"deflate data garbled", pngOf(kW, kH, rows, std::string("\x78\x9c") + std::string(60, '\xee')),
+         "cannot be inflated"},
+        {"a bad filter byte", pngOf(kW, kH, badFilter), "row 6 has filter type 9"},
+        {"rows short", pngOf(kW, kH, rows.substr(0, rows.size() / 2)), "ends after row 15 of 30"},
+        {"a bad checksum", pngOf(kW, kH, rows, {}, true), "bad checksum in chunk IDAT"},
+    };
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    cache.setStandIns([](const std::string&) -> std::optional<Size> { return Size{kW, kH}; });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "broken" + std::to_string(++n) + ".png";
+        std::ofstream((d / name).string(), std::ios::binary) << c.png;
+        testing::internal::CaptureStderr();
+        const TexturePtr t = cache.addImage(name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), kW);
+        EXPECT_EQ(t->height(), kH);
+        EXPECT_EQ(t->pixelAt(kW / 2, 4).a, 255);  // seen, not clear
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("picture " + name + " cannot be decoded"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.fault), std::string::npos) << said;
+        EXPECT_EQ(said.find("out of memory"), std::string::npos) << said;
+    }
+    // The same rows whole decode to their own pixels.
+    std::ofstream((d / "whole.png").string(), std::ios::binary) << pngOf(kW, kH, rows);
+    const TexturePtr whole = cache.addImage("whole.png");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->pixelAt(kW / 2, 4).a, 0x7f);
+    cache.setStandIns({});
+    cache.removeAllTextures();
+    FileUtils::getInstance().setSearchPaths({});
+    std::filesystem::remove_all(d);
+}
+
+TEST(TextureCache, StandInsOfOneSizeAreOnePictureAndTheirPixelsAreBounded) {
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    // A manifest that gives every picture the largest size a picture may have.
+    cache.setStandIns([](const std::string& f) -> std::optional<Size> {
+        if (f.starts_with("huger")) return Size{8192, 2049};
+        if (f.starts_with("huge")) return Size{8192, 2048};
+        return Size{30, 20};
+    });
+    testing::internal::CaptureStderr();
+    std::vector<TexturePtr> shown;
+    for (int i = 0; i < 20; ++i) shown.push_back(cache.addImage("huge" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(shown[0]);
+    for (const TexturePtr& t : shown) EXPECT_EQ(t, shown[0]);
+    // While that one is shown there is no room for another size; once it goes, there is.
+    EXPECT_FALSE(cache.addImage("small.png"));
+    EXPECT_FALSE(cache.addImage("huger.png"));
+    shown.clear();
+    const TexturePtr small = cache.addImage("small.png");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width(), 30);
+    EXPECT_EQ(cache.addImage("other.png"), small);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no room for a 30x20 stand-in"), std::string::npos) << said;
+    cache.setStandIns({});
 }

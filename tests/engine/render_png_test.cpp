@@ -6,6 +6,7 @@
 
 #include "engine/io/diagnostics.h"
 #include "engine/render/image.h"
+#include "engine/render/png_decoder.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture.h"
 #include "render_test_util.h"
@@ -41,11 +42,13 @@ TEST(PngDecoding, TestSuiteValidFilesDecodeToTheirSizeAndCorruptOnesToNothing) {
         if (name[0] == 'x') {
             EXPECT_FALSE(t);
             EXPECT_FALSE(fromMemory);
+            EXPECT_NE(pngFault(asBytes(bytes)), "") << "the fault is named";
             ++corrupt;
             continue;
         }
         ASSERT_TRUE(t);
         ASSERT_TRUE(fromMemory);
+        EXPECT_EQ(pngFault(asBytes(bytes)), "");
         const std::vector<uint32_t> pixels = t->argb32Pixels();
         EXPECT_EQ(fromMemory->argb32Pixels(), pixels);
         // And the pixels make the same picture again.
@@ -102,7 +105,7 @@ TEST(PngDecoding, TheHeaderIsCheckedFirstAndTheReasonIsTold) {
     };
     const Case cases[] = {
         {huge, "picture too large (5000x5000"},
-        {bytes.substr(0, bytes.size() / 2), "corrupt or truncated PNG data"},
+        {bytes.substr(0, bytes.size() / 2), "corrupt PNG: chunk "},  // "... cut short"
         {bytes.substr(0, 20), "corrupt PNG: no header"},
         {zeroWide, "corrupt PNG: bad size"},
         {"GIF89a and so on", "not a PNG picture"},

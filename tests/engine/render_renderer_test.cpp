@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "render_test_util.h"
 
 using namespace engine;
@@ -157,4 +159,46 @@ TEST(Renderer, DegenerateInputDrawsNothing) {
     for (size_t i = 3; i < img.rgba.size(); i += 4) ASSERT_EQ(img.rgba[i], 0);
     EXPECT_FALSE(Texture::fromRGBA(3, 3, std::vector<uint8_t>(5)));
     EXPECT_FALSE(Texture::solid(0, 4, kRed));
+}
+
+TEST(Renderer, AbsurdScalesDrawWithoutOverflowingPixelNumbers) {
+    // A squeeze the shell should never send, or a node scaled past any screen: whatever lands
+    // on the frame is drawn, and no coordinate is taken beyond what an int holds.
+    auto red = Texture::solid(10, 10, kRed);
+    for (const float s : {1e7f, -1e7f, 2.1e7f, 1e30f, 3e38f}) {
+        SCOPED_TRACE(s);
+        for (const AffineTransform& m :
+             {AffineTransform::scaling(s, s), AffineTransform::scaling(1, s), AffineTransform::scaling(s, 1),
+              AffineTransform::translation(20, 20).after(AffineTransform::scaling(s, s)),
+              AffineTransform::translation(20, 20).after(AffineTransform::rotation(30)).after(AffineTransform::scaling(s, 1)),
+              AffineTransform::translation(s, s)}) {
+            Frame f;
+            auto draw = [&] {
+                f.r.drawTexture(*red, kFull, m);
+                f.r.drawTexture(*red, Rect(2, 2, 5, 5), m, 128, {255, 255, 255});
+                f.r.fillRect(kFull, m, kBlue);
+                f.r.drawStamp(*red, m);
+            };
+            draw();
+            f.image();
+            // As the screen draws: calls noted, compared with the last frame, redrawn where changed.
+            for (int frame = 0; frame < 3; ++frame) {
+                f.r.beginFrame();
+                f.r.clear(kClear);
+                draw();
+                f.r.endFrame();
+            }
+            f.image();
+        }
+        // A node so scaled, drawn as a scene draws it.
+        auto node = Sprite::createWithTexture(red);
+        node->setPosition({20, 20});
+        node->setScale(s);
+        node->setRotation(15);
+        auto canvas = RenderTexture::create(40, 40);
+        canvas->begin();
+        canvas->drawNode(*node);
+        canvas->end();
+        canvas->newImage();
+    }
 }

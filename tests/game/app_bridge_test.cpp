@@ -49,44 +49,60 @@ TEST_F(BridgeCallsTest, OutgoingCallsCarryTheirFixedArgumentsAndMissingMethodsAr
 TEST_F(BridgeCallsTest, ScaleMyViewSqueezesTheRunningSceneTowardTheChosenEdge) {
     struct Case {
         bool gravityBottom;
+        const char* text;
         float anchorY, scale;
     };
-    for (const Case c : {Case{true, 1.0f, 0.81f}, Case{false, 0.0f, 81 / -100.f + 0.01f}}) {
+    for (const Case c : {Case{true, "80", 1.0f, 0.81f}, Case{false, "-80", 0.0f, -79 / -100.f + 0.01f}}) {
         director().reset();
         auto scene = engine::Scene::create();
         scene->addChild(engine::Layer::create());
         run(scene);
         engine::UserDefault::getInstance().setBoolForKey("Ad_Gravity_Bottom", c.gravityBottom);
-        ASSERT_TRUE(engine::NativeCallbacks::invoke("ScaleMyView", "80"));
-        EXPECT_FLOAT_EQ(ScalePixels, 81.f);
+        ASSERT_TRUE(engine::NativeCallbacks::invoke("ScaleMyView", c.text));
         EXPECT_EQ(scene->getAnchorPoint(), engine::Vec2(0.5f, c.anchorY));
         advance(0.6f);
         EXPECT_NEAR(scene->getScaleY(), c.scale, 1e-4);
         EXPECT_NEAR(engine::UserDefault::getInstance().getFloatForKey("Scale_Ratio"), c.scale, 1e-4);
         // The same squeeze again changes nothing and runs no action.
-        engine::NativeCallbacks::invoke("ScaleMyView", "80");
+        engine::NativeCallbacks::invoke("ScaleMyView", c.text);
         EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
     }
 }
 
 TEST_F(BridgeCallsTest, WithoutARunningSceneTheShellIsToldToRemoveItsBar) {
-    engine::NativeCallbacks::invoke("ScaleMyView", "not a number");
-    EXPECT_FLOAT_EQ(ScalePixels, 1.f);
+    engine::UserDefault::getInstance().setBoolForKey("Ad_Gravity_Bottom", true);
+    engine::NativeCallbacks::invoke("ScaleMyView", "79");
+    EXPECT_FLOAT_EQ(ScalePixels, 80.f);
     EXPECT_EQ(calls_, std::vector<std::string>{"taskbarRemoveCallback"});
 }
 
-TEST_F(BridgeCallsTest, ScaleMyViewReadsItsNumberWithTheRangeChecked) {
+TEST_F(BridgeCallsTest, ScaleMyViewRefusesNumbersBeyondAnIntAndSqueezesOutsideHalfToAll) {
     struct Case {
+        bool gravityBottom;
         const char* text;
         float pixels;  // ScalePixels afterwards; 7 means the call was refused
     };
-    for (const Case c : {Case{"80", 81}, Case{"  -5", -4}, Case{"+12px", 13}, Case{"", 1},
-                         Case{"2147483647", 2147483648.f}, Case{"-2147483648", -2147483647.f},
-                         Case{"2147483648", 7}, Case{"99999999999999999999", 7}}) {
+    for (const Case c : {Case{true, "90", 91}, Case{true, "  49", 50}, Case{true, "+99px", 100},
+                         Case{true, "2147483647", 7}, Case{true, "-2147483647", 7}, Case{true, "1000000000", 7},
+                         Case{true, "0", 7}, Case{true, "", 7}, Case{true, "100", 7}, Case{true, "48", 7},
+                         Case{true, "2147483648", 7}, Case{true, "99999999999999999999", 7},
+                         Case{false, "90", 7}, Case{false, "-90", -89}, Case{false, "-2147483647", 7},
+                         Case{false, "0", 7}}) {
+        engine::UserDefault::getInstance().setBoolForKey("Ad_Gravity_Bottom", c.gravityBottom);
         ScalePixels = 7;
+        calls_.clear();
         engine::NativeCallbacks::invoke("ScaleMyView", c.text);
-        EXPECT_FLOAT_EQ(ScalePixels, c.pixels) << '"' << c.text << '"';
+        EXPECT_FLOAT_EQ(ScalePixels, c.pixels) << '"' << c.text << '"' << (c.gravityBottom ? " bottom" : " top");
+        EXPECT_EQ(calls_.size(), c.pixels == 7 ? 0u : 1u) << "a refused call tells the shell nothing";
     }
+    // With a scene running, a refused squeeze leaves it as it is.
+    auto scene = engine::Scene::create();
+    run(scene);
+    engine::UserDefault::getInstance().setBoolForKey("Ad_Gravity_Bottom", true);
+    engine::NativeCallbacks::invoke("ScaleMyView", "2147483647");
+    advance(0.6f);
+    EXPECT_EQ(scene->getScaleY(), 1.0f);
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
 }
 
 TEST_F(BridgeCallsTest, AdCallbacksShowTheirBoxAndStoreTheFlag) {

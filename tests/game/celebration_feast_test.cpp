@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/io/atomic_file.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/fx/skeleton/skeleton_node.h"
+#include "engine/platform/java_bridge.h"
+#include "engine/platform/native_callbacks.h"
+#include "game/app/demo_class.h"
 #include "engine/render/image.h"
 #include "engine/render/label.h"
 #include "engine/render/render_texture.h"
@@ -123,6 +127,40 @@ TEST_F(FeastTest, LightsOffAndGiftsFollowTheirTimeline) {
     EXPECT_TRUE(std::any_of(plays.begin(), plays.end(), [](const AudioCall& c) {
         return c.file == "Girl1_Clap.mp3" && c.loop;
     }));
+}
+
+// With 26 candles the last one leaves 8.8 s after finish_light: eating waits until it has
+// gone, while the buttons come back at 4 s as always.
+TEST_F(FeastTest, NoDotAndNoBiteWhileACandleIsStillOnTheCake) {
+    plantCandles(26);
+    party_->allCandlesLit();
+    advance(1 + 7);  // finish_light
+    bool candlesGoneSeen = false;
+    for (int f = 0; f <= frames(12) && !candlesGoneSeen;) {
+        // A tap on the cake every quarter second or so (a tap takes two frames).
+        if (f % 15 == 0) tap(centre(party_->cakePicture)), f += 2;
+        else step(), f += 1;
+        bool onCake = false;
+        for (int k = 1; k <= 26; ++k) onCake |= party_->plantedCandle(k)->getNumberOfRunningActions() > 0;
+        if (onCake) {
+            ASSERT_EQ(dotsAway(), kEatDotCount) << "a dot placed at frame " << f;
+            ASSERT_FALSE(party_->eatEnabled) << "frame " << f;
+            ASSERT_FALSE(party_->biteStarted) << "frame " << f;
+            ASSERT_EQ(party_->tapToEatBanner->getScaleX(), 0) << "frame " << f;
+        } else {
+            candlesGoneSeen = true;
+            EXPECT_NEAR(float(f) / 60, 1 + 0.3f * 26 + 2, 0.05f);
+        }
+        if (f == frames(4.1f) || f == frames(4.1f) + 1) {
+            EXPECT_TRUE(party_->touchListener->isEnabled()) << "the buttons keep their timing";
+        }
+    }
+    ASSERT_TRUE(candlesGoneSeen);
+    step();
+    EXPECT_TRUE(party_->eatEnabled);
+    EXPECT_LT(dotsAway(), kEatDotCount);
+    tap(centre(party_->cakePicture));
+    EXPECT_TRUE(party_->biteStarted);
 }
 
 TEST_F(FeastTest, EachGirlClapsThenCheersForEverAndGirlOneClapsAloud) {
@@ -275,6 +313,49 @@ TEST_F(FeastTest, ThePhotoLeavesOutTheButtonsAndThePopup) {
     backKey();
     EXPECT_FALSE(party_->photoPopupOpen);
     EXPECT_FALSE(party_->isPopupOpen);
+}
+
+TEST_F(FeastTest, ThePhotoPopupSaysWhetherThePictureWasSaved) {
+    const PlistDict dictionary = towerPositions;
+    for (const char* key : {"Your image has ", "been saved to ", "your Camera Roll!", "Could not save ", "the picture."})
+        towerPositions[key] = PlistValue(PlistArray(14, PlistValue(key)));
+    registerNativeCallbacks();
+    struct Case {
+        const char* what;
+        bool writeFails, galleryFails, secondGameStarts;
+    };
+    for (const Case c : {Case{"the write fails", true, false, false}, Case{"the gallery copy fails", false, true, false},
+                         Case{"both work", false, false, false},
+                         Case{"a second game starts on the same folder meanwhile", false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        const bool fails = c.writeFails || c.galleryFails;
+        // A shell that answers a copy it cannot make as the desktop's does.
+        JavaBridge::registerStaticMethod(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V",
+                                         [&](const std::vector<std::string>&) {
+                                             if (c.galleryFails) NativeCallbacks::invoke("SaveImageToGalleryFailed");
+                                         });
+        engine::simulateCrashBeforeRename(c.writeFails);
+        // Its start clears the folder while the picture is between its temporary file and the rename.
+        if (c.secondGameStarts) engine::runBeforeRename([this] { engine::removeStaleTempFiles(dir_.string()); });
+        down(centre(party_->cameraButton));
+        // Before the save has answered, nothing of the popup is in sight.
+        EXPECT_TRUE(party_->photoPopupOpen);
+        EXPECT_EQ(party_->photoPopupLayer->getNumberOfRunningActions(), 0);
+        up(centre(party_->cameraButton));
+        advance(0.7f);
+        engine::simulateCrashBeforeRename(false);
+        engine::runBeforeRename({});
+        const std::string message = party_->photoMessage->getString();
+        EXPECT_EQ(message.find("saved to") == std::string::npos, fails) << message;
+        EXPECT_EQ(message.find("Could not save") != std::string::npos, fails) << message;
+        EXPECT_NEAR(party_->photoPopupLayer->getPositionY(), 2.6f * float(I5_Width), 0.5f);
+        backKey();
+        EXPECT_FALSE(party_->photoPopupOpen);
+        advance(0.7f);
+    }
+    JavaBridge::unregisterAll();
+    NativeCallbacks::unregisterAll();
+    towerPositions = dictionary;
 }
 
 TEST_F(FeastTest, DoorTwoAfterDoorOneAndNextOnlyAfterADoor) {

@@ -69,6 +69,19 @@ TEST_F(CutFrostTest, TheChooserBlocksBackKeyResetAndNextUntilAShapeIsChosen) {
     EXPECT_EQ(which_cake, 2);
 }
 
+// The round cake lands 2.7 s after the cut, while the chooser's voices still speak: a tap
+// on it then chooses it (the voices do not hold it busy).
+TEST_F(CutFrostTest, TheRoundCakeCanBeChosenOnceItHasLanded) {
+    cutDots(1, V::kLastCutDot);
+    advance(2.8f);
+    ASSERT_EQ(v().cakePatterns[1]->getNumberOfRunningActions(), 0) << "the round cake has landed";
+    tap(centre(v().cakePatterns[1]));
+    EXPECT_EQ(which_cake, 1);
+    EXPECT_FALSE(v().chooserOpen);
+    advance(2.6f);
+    EXPECT_EQ(played("Choose your favorite flavour.mp3"), 1) << "the voices go on from the scene layer";
+}
+
 TEST_F(CutFrostTest, CoverageCountsOnlyFourSecondsIntoAPass) {
     cutAndChoose(2);
     if (HasFatalFailure()) return;

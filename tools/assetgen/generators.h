@@ -7,7 +7,9 @@
 // false and, when err is given, say why.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/manifest.h"
 
@@ -16,8 +18,13 @@ namespace assetgen {
 /// A short synthesized effect (0.2–2 s, MP3 mono 22050 Hz) whose sound fits its name and look.
 bool writeSound(const Entry&, const std::string& outDir, std::string* err);
 
-/// A voice-over: the look column's words spoken by espeak-ng, encoded as MP3.
+/// A voice-over: the look column's words spoken by Festival's HTS voice in the tune they ask
+/// for, at the pack's voice loudness, encoded as MP3 (needs the festival and sox programs).
 bool writeVoice(const Entry&, const std::string& outDir, std::string* err);
+/// Voice-overs as writeVoice, a batch spoken by one Festival process (most of its time is
+/// loading the voice); `failed` gets each line that could not be made. True if all were.
+bool writeVoices(const std::vector<const Entry*>& lines, const std::string& outDir,
+                 const std::function<void(const Entry&, const std::string&)>& failed);
 
 /// A tune: a seamlessly looping melody with bass, or the birthday song, as MP3.
 bool writeMusic(const Entry&, const std::string& outDir, std::string* err);

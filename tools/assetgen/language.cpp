@@ -1,5 +1,7 @@
 #include "tools/assetgen/language.h"
 
+#include <map>
+
 #include "tools/assetgen/audio_output.h"
 #include "tools/assetgen/generators.h"
 
@@ -13,7 +15,13 @@ const std::vector<std::string> kKeys = {
     "      new food?",      "Are you sure you",     "  want to reset ",  "   your frosting?",
     "     your icing?",     "     your food?",      "want to reset the ", "        candles?",
     "    want to reset ",   "your decoration?",     "change the room?",  "Your image has ",
-    "been saved to ",       "your Camera Roll!",
+    "been saved to ",       "your Camera Roll!",    "Could not save ",   "the picture.",
+};
+
+// Where the English text differs from its key: the key stays as the scenes look it up, the
+// text says what is true on every platform the game runs on.
+const std::map<std::string, std::string> kEnglish = {
+    {"your Camera Roll!", "your pictures!"},
 };
 
 std::string escapeXml(const std::string& s) {
@@ -40,8 +48,9 @@ std::string languagePlist() {
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n";
     for (const std::string& key : kKeys) {
-        const std::string text = escapeXml(key);
-        x += "\t<key>" + text + "</key>\n\t<array>\n";
+        const auto english = kEnglish.find(key);
+        const std::string text = escapeXml(english == kEnglish.end() ? key : english->second);
+        x += "\t<key>" + escapeXml(key) + "</key>\n\t<array>\n";
         // No translations are carried: every column repeats the English text, so any column
         // a caller picks shows readable words.
         for (int col = 0; col < kLanguageColumns; ++col) x += "\t\t<string>" + text + "</string>\n";

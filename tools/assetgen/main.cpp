@@ -1,14 +1,17 @@
 // assetgen: builds the placeholder asset pack from the manifest.
 //   assetgen --manifest FILE --out DIR [--only NAME] [--jobs N]
+//   assetgen --icons DIR --icon-name NAME     the program's icons for desktops
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tools/assetgen/icons.h"
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/pictures.h"
 
@@ -23,7 +26,9 @@ using assetgen::Entry;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: assetgen --manifest FILE --out DIR [--only NAME] [--jobs N]\n");
+    std::fprintf(stderr,
+                 "usage: assetgen --manifest FILE --out DIR [--only NAME] [--jobs N]\n"
+                 "       assetgen --icons DIR --icon-name NAME\n");
     return 2;
 }
 
@@ -33,7 +38,6 @@ bool generate(const Entry& e, const std::string& out, std::string* err) {
     if (e.kind == "atlas" || e.kind == "page") return true;
 #ifdef ASSETGEN_HAVE_GENERATORS
     if (e.kind == "sound") return assetgen::writeSound(e, out, err);
-    if (e.kind == "voice") return assetgen::writeVoice(e, out, err);
     if (e.kind == "music") return assetgen::writeMusic(e, out, err);
     if (e.kind == "particles") return assetgen::writeParticles(e, out, err);
     if (e.kind == "skeleton") return assetgen::writeSkeleton(e, out, err);
@@ -45,7 +49,7 @@ bool generate(const Entry& e, const std::string& out, std::string* err) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifest, out, only;
+    std::string manifest, out, only, icons, iconName;
     unsigned jobs = std::thread::hardware_concurrency();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -54,12 +58,21 @@ int main(int argc, char** argv) {
         if (a == "--manifest") manifest = v;
         else if (a == "--out") out = v;
         else if (a == "--only") only = v;
+        else if (a == "--icons") icons = v;
+        else if (a == "--icon-name") iconName = v;
         else if (a == "--jobs") {
             char* end = nullptr;
             long n = std::strtol(v.c_str(), &end, 10);
             if (!end || *end || n < 1 || n > 256) return usage();
             jobs = static_cast<unsigned>(n);
         } else return usage();
+    }
+    if (!icons.empty()) {
+        std::string err;
+        if (iconName.empty()) return usage();
+        if (assetgen::writeIcons(icons, iconName, &err)) return 0;
+        std::fprintf(stderr, "assetgen: %s\n", err.c_str());
+        return 1;
     }
     if (manifest.empty() || out.empty()) return usage();
     if (jobs == 0) jobs = 1;
@@ -104,19 +117,29 @@ int main(int argc, char** argv) {
         }
         if (!ok) failed(e, err.empty() ? "failed" : err);
     };
-    // Voices first, alone: the speech synthesizer's output depends on rand(), which other
-    // libraries call from other threads; the same manifest must always give the same bytes.
-    std::vector<const Entry*> rest;
-    for (const auto& e : entries) {
-        if (e.kind == "voice") make(e);
-        else rest.push_back(&e);
-    }
+    // Voices first, in one batch a worker (each batch starts the speech program once), then
+    // the many quick files.
+    std::vector<std::function<void()>> work;
+#ifdef ASSETGEN_HAVE_GENERATORS
+    std::vector<const Entry*> voices;
+    for (const auto& e : entries)
+        if (e.kind == "voice") voices.push_back(&e);
+    const size_t batches = std::min<size_t>(jobs, (voices.size() + 7) / 8);
+    for (size_t b = 0; b < batches; ++b)
+        work.push_back([&, b] {
+            std::vector<const Entry*> mine;
+            for (size_t i = b; i < voices.size(); i += batches) mine.push_back(voices[i]);
+            assetgen::writeVoices(mine, out, failed);
+        });
+#endif
+    for (const auto& e : entries)
+        if (e.kind != "voice") work.push_back([&] { make(e); });
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < rest.size();) make(*rest[i]);
+        for (size_t i; (i = next.fetch_add(1)) < work.size();) work[i]();
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::min<size_t>(jobs, rest.size()); ++t) pool.emplace_back(worker);
+    for (unsigned t = 0; t < std::min<size_t>(jobs, work.size()); ++t) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
 
 #ifdef ASSETGEN_HAVE_GENERATORS

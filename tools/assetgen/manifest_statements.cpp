@@ -57,6 +57,14 @@ public:
         i_ = close + 1;
         return true;
     }
+    // A file name: everything up to the next space.
+    bool word(std::string* out) {
+        skip();
+        const size_t end = s_.find_first_of(" \t", i_);
+        *out = s_.substr(i_, end == std::string::npos ? std::string::npos : end - i_);
+        i_ = end == std::string::npos ? s_.size() : end;
+        return !out->empty();
+    }
     // "at (X, Y)", then optionally "scale S", "scale SX x SY" and "anchor (AX, AY)".
     bool placement(Placement* p) {
         if (!lit("at") || !pair(&p->x, &p->y)) return false;
@@ -120,6 +128,23 @@ bool parseClaim(Reader& r, Statement* st) {
             st->rgb[k] = int(c[k]);
         }
         return true;
+    }
+    if (r.lit("clear at its corners by")) {
+        st->claim = Claim::ClearCorners;
+        return r.num(&st->amount) && st->amount > 0 && r.lit("px");
+    }
+    if (r.lit("lies under")) {
+        st->claim = Claim::LiesUnder;
+        return st->at.given && r.word(&st->other) && r.placement(&st->otherAt);
+    }
+    if (r.lit("shows through at")) {
+        st->claim = Claim::SeeThrough;
+        return st->at.given && r.pair(&st->otherAt.x, &st->otherAt.y);
+    }
+    if (r.lit("is green from y")) {
+        st->claim = Claim::Bands;
+        return st->at.given && r.num(&st->lineY) && r.lit("and red from y") && r.num(&st->lineY2) &&
+               st->lineY < st->lineY2;
     }
     return false;
 }

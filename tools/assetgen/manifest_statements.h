@@ -28,6 +28,10 @@ enum class Claim {
     ShowsTopAbove,  ///< placed, the top `amount` % of the drawing is above y `lineY`
     TextFits,       ///< the text, measured in the game's font, fits inside `box` (or the drawing)
     Contrast,       ///< text of colour `rgb` on the drawing reaches a contrast of `amount`
+    ClearCorners,   ///< the four `amount` × `amount` px squares at the picture's corners are clear
+    LiesUnder,      ///< placed, every drawn pixel lies under the drawing of `other`, placed at `otherAt`
+    Bands,          ///< placed, down its middle: yellow below y `lineY`, green from it, red from `lineY2`
+    SeeThrough,     ///< placed, the picture lets what lies behind it show at the point `otherAt`
 };
 
 struct Statement {
@@ -44,6 +48,9 @@ struct Statement {
     int rgb[3] = {0, 0, 0};       ///< Contrast: the text colour
     std::string source;           ///< the statement as written, for messages
     int line = 0;
+    std::string other;            ///< LiesUnder: the file that covers this one
+    Placement otherAt;            ///< LiesUnder: where that file is shown; SeeThrough: the point
+    double lineY2 = 0;            ///< Bands: where red begins
 };
 
 /// Parses one statement (the text after the leading "- "); false with *why on a bad one.

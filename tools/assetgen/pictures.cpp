@@ -18,7 +18,8 @@ constexpr double kPortraitWidth = 768;
 const std::unordered_map<std::string, kit::Routine>& routines() {
     static const auto table = [] {
         std::unordered_map<std::string, kit::Routine> t;
-        for (auto list : {kit::sceneRoutines(), kit::kitchenRoutines(), kit::partyRoutines()})
+        for (auto list : {kit::backgroundRoutines(), kit::sceneRoutines(), kit::kitchenRoutines(), kit::partyRoutines(),
+                          kit::icingRoutines(), kit::cakeRoutines()})
             for (const auto& r : list) t[r.key] = r.draw;
         return t;
     }();

@@ -86,6 +86,27 @@ void paintGradient(cairo_t* cr, double y0, double y1, Rgb a, Rgb b, double lw) {
     cairo_pattern_destroy(p);
 }
 
+void glyphPath(cairo_t* cr, const std::string& s, double x, double y, double w, double h) {
+    PangoFontDescription* face = pango_font_description_from_string("Quicksand, Comfortaa, DejaVu Sans Bold");
+    pango_font_description_set_weight(face, PANGO_WEIGHT_BOLD);
+    pango_font_description_set_absolute_size(face, 100 * PANGO_SCALE);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, face);
+    pango_layout_set_text(layout, s.c_str(), -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    if (ink.width > 0 && ink.height > 0) {
+        const double k = std::min(h / ink.height, w / ink.width);
+        cairo_save(cr);
+        cairo_translate(cr, x + (w - ink.width * k) / 2 - ink.x * k, y + (h - ink.height * k) / 2 - ink.y * k);
+        cairo_scale(cr, k, k);
+        pango_cairo_layout_path(cr, layout);
+        cairo_restore(cr);
+    }
+    g_object_unref(layout);
+    pango_font_description_free(face);
+}
+
 void text(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb c, double maxWidth, bool outline) {
     // One font description per thread; layouts share the thread's default font map.
     thread_local PangoFontDescription* face = [] {

@@ -49,6 +49,9 @@ void paintGradient(cairo_t* cr, double y0, double y1, Rgb a, Rgb b, double lw);
 /// Centred text in the rounded face, shrunk to fit maxWidth.
 void text(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb c, double maxWidth,
           bool outline = true);
+/// Adds the outline of text s, in the rounded face, to the path: its inked part fills the
+/// height of the box (x, y, w, h) and is centred in it, narrowed to the box's width if need be.
+void glyphPath(cairo_t* cr, const std::string& s, double x, double y, double w, double h);
 /// A soft drop shadow ellipse.
 void shadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha = 0.25);
 
@@ -62,9 +65,20 @@ struct Named {
     Routine draw;
 };
 
-std::vector<Named> sceneRoutines();    ///< backgrounds, furniture, panels, buttons, labels
+std::vector<Named> backgroundRoutines();  ///< kitchens, party rooms, the garden, the loading room
+std::vector<Named> sceneRoutines();    ///< furniture, panels, buttons, labels, the oven's controls
 std::vector<Named> kitchenRoutines();  ///< bowls, tools, ingredients, oven, cakes
 std::vector<Named> partyRoutines();    ///< candles, balloons, gifts, decorations
+std::vector<Named> icingRoutines();    ///< the icing styles' dollops and choice cards
+std::vector<Named> cakeRoutines();     ///< the shaped, frosted cakes and the sponge they share
+
+/// How many icing styles there are; style n and n + kIcingStyles draw alike.
+inline constexpr int kIcingStyles = 6;
+/// The radius of a card's middle dollop, as a part of the card's height.
+inline constexpr double kIcingCardDollop = 0.3;
+/// Adds the outline of icing style n's shape (outer radius r) to the path: the one table
+/// both the piped dollop and its choice card are drawn from.
+void icingShape(cairo_t* cr, int style, double cx, double cy, double r);
 
 /// The rounded blob with the item's number, for looks no routine knows.
 void blob(const Job& j);

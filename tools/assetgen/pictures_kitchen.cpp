@@ -307,7 +307,7 @@ void door(const Job& j) {
     // and the chamber spans (203, 273)-(583, 543), so the door's edges are fixed in it.
     cairo_t* cr = j.cr;
     const double left = 30, right = j.w - 94, hinge = 292, top = 6;
-    const Rgb window = P::rgb(255, 180, 90);
+    const Rgb window = P::rgb(150, 170, 190);
     if (j.has("open")) {
         const double low = hinge + 150, spread = 24;
         cairo_move_to(cr, left, hinge);
@@ -333,9 +333,32 @@ void door(const Job& j) {
     cairo_line_to(cr, left, hinge);
     cairo_close_path(cr);
     paint(cr, P::steel, 7);
+    // The window is glass: the chamber, the tin and the oven's glow show through it.
     const double span = hinge - edge, mid = (left + right) / 2, width = right - left;
-    roundRect(cr, mid - width * 0.32, edge + span * 0.26, width * 0.64, span * 0.56, 20);
-    paint(cr, window, 5, 0.8);
+    const double wx = mid - width * 0.35, wy = edge + span * 0.2, ww = width * 0.7, wh = span * 0.72;
+    roundRect(cr, wx, wy, ww, wh, 20);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill_preserve(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    colour(cr, P::sky, 0.18);
+    cairo_fill_preserve(cr);
+    colour(cr, darker(P::steel, 0.3));
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    roundRect(cr, wx, wy, ww, wh, 20);
+    cairo_clip(cr);
+    colour(cr, P::white, 0.35);
+    for (int k = 0; k < 2; ++k) {
+        const double x = wx + ww * (0.2 + 0.18 * k);
+        cairo_move_to(cr, x, wy + wh);
+        cairo_line_to(cr, x + wh * 0.5, wy);
+        cairo_line_to(cr, x + wh * 0.5 + 14 - 6 * k, wy);
+        cairo_line_to(cr, x + 14 - 6 * k, wy + wh);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
     roundRect(cr, mid - width * 0.22, edge + span * 0.07, width * 0.44, std::max(8.0, span * 0.08), 8);
     paint(cr, P::dark, 3);
 }
@@ -371,20 +394,6 @@ void cake(const Job& j) {
         paint(cr, darker(P::sponge, 0.15), 5);
         return;
     }
-    if (j.has("plain")) {
-        // Seen from above: the wide top the frosting covers, over a short band of sponge.
-        ellipse(cr, w / 2, h * 0.9, w / 2 - 8, h * 0.08);
-        paint(cr, darker(P::sponge, 0.1), 5);
-        cairo_rectangle(cr, 8, h * 0.47, w - 16, h * 0.43);
-        paint(cr, P::sponge, 0);
-        ellipse(cr, w / 2, h * 0.47, w / 2 - 8, h * 0.44);
-        paint(cr, lighter(P::sponge, 0.3), 5);
-        return;
-    }
-    if (j.has("display")) {
-        cakeBody(cr, 8, h * 0.1, w - 16, h * 0.85, P::white);
-        return;
-    }
     if (j.has("small")) {
         cakeBody(cr, w * 0.15, h * 0.35, w * 0.7, h * 0.6, P::pink);
         cairo_arc(cr, w * 0.4, h * 0.5, 8, 0, 2 * M_PI);
@@ -412,34 +421,6 @@ void cream(const Job& j) {
                 j.h * (flat ? 0.3 : 0.17));
         paint(cr, P::white, 4);
     }
-}
-
-void frosting(const Job& j) {
-    cairo_t* cr = j.cr;
-    Rgb c = P::frosting[std::clamp(j.n, 1, 15) - 1];
-    double cx = j.w / 2, cy = j.h / 2;
-    if (j.has("heart")) heart(cr, cx, cy + 10, j.w * 0.34);
-    else if (j.has("square")) roundRect(cr, 12, 20, j.w - 24, j.h - 40, 40);
-    else ellipse(cr, cx, cy, j.w / 2 - 8, j.h / 2 - 10);
-    paint(cr, c, 6);
-    ellipse(cr, cx - j.w * 0.15, cy - j.h * 0.15, j.w * 0.12, j.h * 0.05);
-    paint(cr, P::white, 0, 0.5);
-}
-
-void dollop(const Job& j) {
-    cairo_t* cr = j.cr;
-    double cx = j.w / 2, cy = j.h / 2, r = j.w / 2 - 4;
-    switch (((j.n - 1) % 6 + 6) % 6) {
-        case 0: star(cr, cx, cy, r, r * 0.55, 6); break;
-        case 1: cairo_arc(cr, cx, cy, r, 0, 2 * M_PI); break;
-        case 2: heart(cr, cx, cy, r * 0.8); break;
-        case 3: star(cr, cx, cy, r, r * 0.7, 10); break;
-        case 4: roundRect(cr, cx - r, cy - r * 0.6, 2 * r, r * 1.2, r * 0.5); break;
-        default: star(cr, cx, cy, r, r * 0.4, 5); break;
-    }
-    paint(cr, P::white, 3);
-    cairo_arc(cr, cx - r * 0.3, cy - r * 0.3, r * 0.15, 0, 2 * M_PI);
-    paint(cr, lighter(P::steel, 0.6), 0);
 }
 
 void pipingbag(const Job& j) {
@@ -518,7 +499,7 @@ std::vector<Named> kitchenRoutines() {
             {"sugarbowl", sugarbowl}, {"jar", jar},   {"jarcap", jarcap},       {"knife", knife},
             {"butter", butter}, {"pan", pan},         {"tin", tin},             {"batter", batter},
             {"oven", oven},   {"door", door},         {"cake", cake},           {"cream", cream},
-            {"frosting", frosting}, {"dollop", dollop}, {"pipingbag", pipingbag}, {"strawberry", strawberry},
+            {"pipingbag", pipingbag}, {"strawberry", strawberry},
             {"topping", topping}};
 }
 

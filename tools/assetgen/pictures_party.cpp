@@ -72,8 +72,38 @@ void candleAt(cairo_t* cr, Box b, Rgb c, int style, bool flame) {
     }
 }
 
+// A number candle: the numeral itself is the candle, striped, with its wick at the
+// picture's top centre. The icon's foot is where a planted candle's foot stands (slot y + 35
+// below the centre); nothing is around it: it is planted as it is, the panel gives the tile.
+void numberCandle(const Job& j, Rgb c) {
+    cairo_t* cr = j.cr;
+    const double wick = j.h * 0.12, foot = j.has("icon") ? j.h / 2 + 35 : j.h - 4, side = j.w * 0.1;
+    glyphPath(cr, std::to_string(j.num(1, j.n)), side, wick, j.w - 2 * side, foot - wick);
+    colour(cr, c);
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_set_line_width(cr, 6);
+    colour(cr, P::white, 0.75);
+    for (double y = wick - j.w; y < foot + j.w; y += 18) {
+        cairo_move_to(cr, 0, y + j.w * 0.5);
+        cairo_line_to(cr, j.w, y);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    colour(cr, darker(c, 0.45));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 3);
+    colour(cr, P::ink);
+    cairo_move_to(cr, j.w / 2, 1);
+    cairo_line_to(cr, j.w / 2, wick + 3);
+    cairo_stroke(cr);
+}
+
 void candle(const Job& j) {
     int family = j.num(0, 1), i = j.num(1, j.n);
+    if (family == 3) return numberCandle(j, seriesColour(i + family * 3));
     Rgb c = seriesColour(i + family * 3);
     Box b = iconTile(j, seriesColour(family + 4));
     // families differ in build: plain, twisted, number-style, star-topped

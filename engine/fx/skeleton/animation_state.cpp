@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fx/skeleton/skeleton_timelines.h"
 #include "engine/io/diagnostics.h"
 
 namespace engine {
@@ -11,109 +12,6 @@ namespace {
 
 // Track numbers come from game code; keep a wild one from allocating the world.
 constexpr int kMaxTracks = 64;
-
-float& boneProperty(Bone& b, BoneProperty p) {
-    switch (p) {
-        case BoneProperty::Rotate: return b.rotation;
-        case BoneProperty::X: return b.x;
-        case BoneProperty::Y: return b.y;
-        case BoneProperty::ScaleX: return b.scaleX;
-        case BoneProperty::ScaleY: return b.scaleY;
-        case BoneProperty::ShearX: return b.shearX;
-        case BoneProperty::ShearY: return b.shearY;
-    }
-    return b.rotation;
-}
-
-float setupProperty(const BoneData& d, BoneProperty p) {
-    switch (p) {
-        case BoneProperty::Rotate: return d.rotation;
-        case BoneProperty::X: return d.x;
-        case BoneProperty::Y: return d.y;
-        case BoneProperty::ScaleX: return d.scaleX;
-        case BoneProperty::ScaleY: return d.scaleY;
-        case BoneProperty::ShearX: return d.shearX;
-        case BoneProperty::ShearY: return d.shearY;
-    }
-    return 0;
-}
-
-float& channel(SkeletonColor& c, ColorChannel ch) {
-    switch (ch) {
-        case ColorChannel::R: return c.r;
-        case ColorChannel::G: return c.g;
-        case ColorChannel::B: return c.b;
-        case ColorChannel::A: return c.a;
-    }
-    return c.a;
-}
-
-/// Bone values: rotation, translation and shear add to the setup pose; scale multiplies it.
-float boneValue(const BoneData& d, BoneProperty p, float v) {
-    switch (p) {
-        case BoneProperty::ScaleX:
-        case BoneProperty::ScaleY: return setupProperty(d, p) * v;
-        default: return setupProperty(d, p) + v;
-    }
-}
-
-void applyAnimation(const SkeletonAnimation& anim, float t, Skeleton& sk) {
-    auto& bones = sk.getBones();
-    auto& slots = sk.getSlots();
-    float v[4];
-    for (const BoneTimeline& tl : anim.bones) {
-        Bone& b = bones[static_cast<size_t>(tl.bone)];
-        const BoneData& d = b.getData();
-        if (t < tl.keys.times.front()) {  // before the first key: the setup pose
-            for (BoneProperty p : tl.properties) boneProperty(b, p) = setupProperty(d, p);
-            continue;
-        }
-        tl.keys.evaluate(t, v);
-        for (size_t i = 0; i < tl.properties.size(); ++i)
-            boneProperty(b, tl.properties[i]) = boneValue(d, tl.properties[i], v[i]);
-    }
-    for (const ColorTimeline& tl : anim.colors) {
-        Slot& s = slots[static_cast<size_t>(tl.slot)];
-        SkeletonColor c = s.getColor();
-        if (t < tl.keys.times.front()) {
-            SkeletonColor setup = s.getData().color;
-            for (ColorChannel ch : tl.channels) channel(c, ch) = channel(setup, ch);
-        } else {
-            tl.keys.evaluate(t, v);
-            for (size_t i = 0; i < tl.channels.size(); ++i) channel(c, tl.channels[i]) = std::clamp(v[i], 0.f, 1.f);
-        }
-        s.setColor(c);
-    }
-    for (const AttachmentTimeline& tl : anim.attachments) {
-        Slot& s = slots[static_cast<size_t>(tl.slot)];
-        if (t < tl.times.front()) {
-            s.setAttachment(s.getData().attachment);
-            continue;
-        }
-        const size_t i = static_cast<size_t>(std::upper_bound(tl.times.begin(), tl.times.end(), t) - tl.times.begin()) - 1;
-        s.setAttachment(tl.names[i].value_or(std::string()));
-    }
-}
-
-/// Puts what the animation keys back to the setup pose.
-void resetKeyed(const SkeletonAnimation& anim, Skeleton& sk) {
-    auto& bones = sk.getBones();
-    auto& slots = sk.getSlots();
-    for (const BoneTimeline& tl : anim.bones) {
-        Bone& b = bones[static_cast<size_t>(tl.bone)];
-        for (BoneProperty p : tl.properties) boneProperty(b, p) = setupProperty(b.getData(), p);
-    }
-    for (const ColorTimeline& tl : anim.colors) {
-        Slot& s = slots[static_cast<size_t>(tl.slot)];
-        SkeletonColor c = s.getColor(), setup = s.getData().color;
-        for (ColorChannel ch : tl.channels) channel(c, ch) = channel(setup, ch);
-        s.setColor(c);
-    }
-    for (const AttachmentTimeline& tl : anim.attachments) {
-        Slot& s = slots[static_cast<size_t>(tl.slot)];
-        s.setAttachment(s.getData().attachment);
-    }
-}
 
 }  // namespace
 
@@ -197,6 +95,22 @@ TrackEntry* AnimationState::getCurrent(int track) {
 void AnimationState::update(float dt) {
     if (!std::isfinite(dt) || dt < 0) return;
     dt *= timeScale_;
+    // Events are gathered first: a listener may set or clear the tracks.
+    struct Fired {
+        TrackEntry entry;
+        const SkeletonEvent* event;
+    };
+    std::vector<Fired> fired;
+    std::vector<const SkeletonEvent*> passed;
+    // Time passed is noted with or without a listener, so one set later hears only what follows.
+    auto gather = [&](TrackEntry& e, float to) {
+        if (listener_ && e.animation) {
+            passed.clear();
+            firedEvents(*e.animation, e.eventTime, to, e.loop, passed);
+            for (const SkeletonEvent* ev : passed) fired.push_back({e, ev});
+        }
+        e.eventTime = to;
+    };
     for (Track& t : tracks_) {
         if (!t.current) continue;
         float step = dt;
@@ -211,12 +125,17 @@ void AnimationState::update(float dt) {
         while (!t.queue.empty() && t.current->trackTime >= t.queue.front()->delay) {
             std::unique_ptr<TrackEntry> next = std::move(t.queue.front());
             t.queue.pop_front();
+            gather(*t.current, next->delay);
             next->trackTime = t.current->trackTime - next->delay;
             next->delay = 0;
             retire(std::move(t.current));
             t.current = std::move(next);
         }
+        gather(*t.current, t.current->trackTime);
     }
+    if (!listener_) return;
+    const EventListener listener = listener_;  // the listener may replace itself
+    for (const Fired& f : fired) listener(f.entry, *f.event);
 }
 
 void AnimationState::apply(Skeleton& skeleton) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct TrackEntry {
     float delay = 0;
     /// Seconds this entry has been playing.
     float trackTime = 0;
+    /// The track time up to which its events have been fired; below 0 before the first.
+    float eventTime = -1;
 
     /// Time within the animation: wraps when looping, holds at the end otherwise.
     float animationTime() const;
@@ -51,7 +54,12 @@ public:
     void setTimeScale(float s) { timeScale_ = s; }
     float getTimeScale() const { return timeScale_; }
 
-    /// Advances every track by dt seconds, moving on to queued entries as they come due.
+    /// Called with each event key the tracks pass, in order, after they have moved.
+    using EventListener = std::function<void(const TrackEntry&, const SkeletonEvent&)>;
+    void setEventListener(EventListener listener) { listener_ = std::move(listener); }
+
+    /// Advances every track by dt seconds, moving on to queued entries as they come due, and
+    /// fires the events passed on the way.
     void update(float dt);
     /// Poses the skeleton's bones and slots (local poses only; call updateWorldTransform after).
     void apply(Skeleton& skeleton);
@@ -70,6 +78,7 @@ private:
     /// Animations that left a track since the last apply: what they keyed returns to setup.
     std::vector<const SkeletonAnimation*> retired_;
     float timeScale_ = 1;
+    EventListener listener_;
 };
 
 }  // namespace engine

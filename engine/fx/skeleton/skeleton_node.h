@@ -5,6 +5,7 @@
 // node: it draws nothing, knows no animations, and every call is harmless.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,9 +63,31 @@ public:
     Bone* findBone(const std::string& name);
     /// Shows the named skin (falling back to "default"); false when unknown.
     bool setSkin(const std::string& name);
+    /// Shows several skins combined (a later one wins where two have an attachment for a
+    /// slot); false, and nothing changed, when any is unknown.
+    bool setSkins(const std::vector<std::string>& names);
+
+    // --- Queries: bounding boxes and points, which are not drawn ----------
+    struct BoundingBox {
+        std::string slot, name;
+        std::vector<float> polygon;  ///< x, y pairs in the node's space, current pose
+    };
+    /// The bounding-box attachments the slots show now, in slot order.
+    std::vector<BoundingBox> getBoundingBoxes() const;
+    /// The slot of the first shown bounding box holding `p` (node space), or "" for none.
+    std::string hitBoundingBox(Vec2 p) const;
+    /// The point attachment the slot shows: its place in the node's space and its direction
+    /// (degrees counter-clockwise); false when the slot shows no point.
+    bool getPoint(const std::string& slot, Vec2& at, float& rotation) const;
+
+    // --- Events ------------------------------------------------------------
+    /// Called with the track and each event key the animations pass (with its int, float and
+    /// string values), after the frame's update has moved the tracks.
+    using EventListener = std::function<void(int track, const SkeletonEvent& event)>;
+    void setEventListener(EventListener listener);
     /// The box, in the node's own space, of what it draws in its current pose: every region
-    /// attachment with a region and a visible colour. Empty (0 × 0 at the origin) when
-    /// nothing is drawn, so a tester can find the figure where it stands.
+    /// and mesh attachment with a region and a visible colour. Empty (0 × 0 at the origin)
+    /// when nothing is drawn, so a tester can find the figure where it stands.
     Rect getPoseBounds() const;
 
     // --- Animations --------------------------------------------------------
@@ -79,13 +102,11 @@ public:
 
     /// Advances the tracks by dt seconds and poses the skeleton.
     void update(float dt) override;
-    /// Draws the region attachments in slot order; other attachment kinds are skipped.
+    /// Draws the region and mesh attachments in draw order, cut by clipping attachments.
     void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
     const char* typeName() const override { return "SkeletonNode"; }
 
 private:
-    /// Attachment box -> the node's space, for the region attachment shown in slot i.
-    AffineTransform attachmentToNode(size_t slot, const AttachmentData& att) const;
     bool load(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
     std::shared_ptr<const SkeletonData> data_;
@@ -94,6 +115,8 @@ private:
     std::shared_ptr<const Atlas> atlas_;
     std::vector<TexturePtr> pages_;  ///< per atlas page; null when the picture is missing
     std::unordered_map<const AttachmentData*, const AtlasRegion*> regions_;
+    /// Picture sequences: each frame's region (null where the atlas lacks it).
+    std::unordered_map<const AttachmentData*, std::vector<const AtlasRegion*>> frames_;
 };
 
 }  // namespace engine

@@ -1,0 +1,167 @@
+// The screen frame: calls noted between beginFrame and endFrame, compared with those the frame
+// shows, and drawn again only where they differ.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+// A call kept to compare with the next frame's: by id and version only, so its pictures may go.
+void forgetPixels(DrawCommand& c) {
+    c.texture = nullptr;
+    c.keep.reset();
+    c.surface.reset();
+}
+
+}  // namespace
+
+void Renderer::beginFrame() {
+    framing_ = true;
+    ++frames_;
+    coverBudget_ = kCoverBudget;
+    noted_.clear();
+    frameColor_ = {};
+}
+
+void Renderer::endFrame() {
+    framing_ = false;
+    damage_.clear();
+    if (missedPictures_) {
+        noted_.clear();  // not shown: the frame keeps the picture it has
+        return;
+    }
+    const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
+    if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
+    else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
+    if (!damage_.empty()) {
+        const size_t overlay = overlayStart();
+        if (overlay > 0 && drawUnder(overlay)) {
+            redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
+        } else {
+            if (overlay == 0) dropUnder();
+            redraw(noted_, damage_, nullptr);
+        }
+    }
+    // What was drawn is compared by id and version from now on: the pictures may go (ids are
+    // never used again), so a scene left behind does not stay in memory until the next frame.
+    for (DrawCommand& c : noted_) forgetPixels(c);
+    shown_.swap(noted_);
+    noted_.clear();
+    shownColor_ = frameColor_;
+    shownKnown_ = true;
+}
+
+size_t Renderer::overlayStart() const {
+    const int64_t most = int64_t(pixelWidth()) * pixelHeight() / 2;
+    for (size_t i = 1; i < noted_.size(); ++i) {
+        const DrawCommand& c = noted_[i];
+        if (c.box.area() < most) continue;
+        const bool shownBefore = std::any_of(shown_.begin(), shown_.end(),
+                                             [&](const DrawCommand& o) { return o.sameDrawing(c); });
+        if (!shownBefore) return i;
+    }
+    return 0;
+}
+
+bool Renderer::drawUnder(size_t end) {
+    const int w = pixelWidth(), h = pixelHeight();
+    if (!under_.surface) {
+        under_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(under_.surface) != CAIRO_STATUS_SUCCESS) {
+            dropUnder();
+            return false;
+        }
+        under_.cr = cairo_create(under_.surface);
+        under_.known = false;
+    }
+    const std::span<const DrawCommand> calls(noted_.data(), end);
+    const PixelBox whole{0, 0, w, h};
+    std::vector<PixelBox> damage;
+    if (!under_.known || !(under_.color == frameColor_)) damage = {whole};
+    else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
+    if (!damage.empty()) {
+        // Drawn as the frame would be: the calls see the same target size and clips.
+        std::swap(targets_.front().surface, under_.surface);
+        std::swap(targets_.front().cr, under_.cr);
+        redraw(calls, damage, nullptr);
+        std::swap(targets_.front().surface, under_.surface);
+        std::swap(targets_.front().cr, under_.cr);
+        cairo_surface_flush(under_.surface);
+    }
+    under_.shown.assign(calls.begin(), calls.end());
+    for (DrawCommand& c : under_.shown) forgetPixels(c);
+    under_.color = frameColor_;
+    under_.known = true;
+    return true;
+}
+
+void Renderer::dropUnder() {
+    if (under_.cr) cairo_destroy(under_.cr);
+    if (under_.surface) cairo_surface_destroy(under_.surface);
+    under_ = {};
+}
+
+void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base) {
+    cairo_t* cr = targets_.front().cr;
+    PixelBox extent;
+    for (const PixelBox& b : damage) extent = extent.unite(b);
+    // Where an opaque picture covers whole tiles, what lies under it there is not drawn, nor is
+    // the frame's colour.
+    const HiddenTiles hidden(calls, damage, {0, 0, pixelWidth(), pixelHeight()});
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (base) {
+        cairo_set_source_surface(cr, base, 0, 0);
+    } else {
+        const Color4B c = frameColor_;
+        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    }
+    for (const PixelBox& b : hidden.any() ? hidden.uncovered() : damage)
+        cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    // Each call once. One that lies wholly in the damage is drawn as it is (it touches nothing
+    // else); the others are clipped to the part of the damage they meet.
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const DrawCommand& d = calls[i];
+        if (!d.box.meets(extent)) continue;
+        clips_.clear();
+        int64_t inside = 0;
+        for (const PixelBox& b : damage)
+            if (const PixelBox part = b.intersect(d.box); !part.empty()) {
+                clips_.push_back(part);
+                inside += part.area();
+            }
+        if (clips_.empty()) continue;
+        if (hidden.any() && hidden.hidden(i, d.box, shows_)) {
+            if (shows_.empty()) continue;  // hidden wherever it is drawn again
+            // Cut further to what shows, unless that would clip a call that the damage holds
+            // whole and whose drawing clipped may differ in the last bit (cairo's resampling).
+            if (inside != d.box.area() || clipsExactly(d)) {
+                clips_.swap(shows_);
+                inside = 0;
+                for (const PixelBox& b : clips_) inside += b.area();
+            }
+        }
+        if (inside == d.box.area()) {
+            paint(d);
+            continue;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        for (const PixelBox& b : clips_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_clip(cr);
+        clipping_ = true;
+        paint(d);
+        clipping_ = false;
+        cairo_restore(cr);
+    }
+    clips_.clear();
+}
+
+}  // namespace engine

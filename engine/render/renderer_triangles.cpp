@@ -1,0 +1,38 @@
+// Renderer: textured triangles, noted for the frame like pictures and drawn by the triangle blit.
+#include "engine/render/renderer.h"
+#include "engine/render/triangle_blit.h"
+
+namespace engine {
+
+void Renderer::drawTriangles(const Texture& tex, std::shared_ptr<const TriangleBatch> batch,
+                             const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint, BlendFunc blend) {
+    if (preparingStamps_ || !batch || batch->indices.empty() || opacity == 0) return;
+    if (!waitForPictures_ && !tex.ready()) {
+        missedPictures_ = true;
+        return;
+    }
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::triangles;
+    c.texture = &tex;
+    c.keep = tex.weak_from_this().lock();
+    c.picture = tex.id();
+    c.version = tex.version();
+    c.nodeToWorld = nodeToWorld;
+    c.opacity = opacity;
+    c.tint = tint;
+    c.blend = blend;
+    c.triangles = std::move(batch);
+    if (noting()) {
+        const Rect bounds = c.triangles->bounds();
+        return note(std::move(c), bounds);
+    }
+    paintTriangles(c);
+}
+
+void Renderer::paintTriangles(const DrawCommand& c) {
+    if (!c.texture || !c.triangles || c.texture->surface() == target()) return;
+    blitTriangles(target(), c.texture->surface(), *c.triangles, worldToDevice().after(c.nodeToWorld), c.opacity,
+                  c.tint, toCairoOperator(c.blend), clip());
+}
+
+}  // namespace engine
