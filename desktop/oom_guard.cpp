@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if !defined(__EMSCRIPTEN__)
 #include <glib.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +19,8 @@
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// The page has no signals to catch (and no glib); the sanitizers catch their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
 #define CAKEPARTY_OWN_FAULT_HANDLERS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

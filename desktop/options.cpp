@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/io/number_chars.h"
 #include "game/scenes.h"
 
 namespace cakeparty {
@@ -124,7 +125,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             o.seed = n;
         } else if (a == "--until") {
             double t = 0;
-            auto r = value(v) ? std::from_chars(v.data(), v.data() + v.size(), t) : std::from_chars_result{};
+            auto r = value(v) ? engine::doubleFromChars(v.data(), v.data() + v.size(), t) : std::from_chars_result{};
             if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(t) || t < 0 || t > 1e6)
                 return fail("--until needs a time in seconds");
             o.until = t;

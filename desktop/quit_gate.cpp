@@ -1,6 +1,8 @@
 #include "desktop/quit_gate.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,9 @@ bool QuitGate::allows(QuitRequest r) {
 }
 
 int askWithMessageBox(const std::string& text, const std::vector<std::string>& buttons) {
+#if defined(__EMSCRIPTEN__)
+    return 0;  // a page is closed by the person, never by itself: the first answer, keep playing
+#else
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i) {
         Uint32 flags = 0;
@@ -51,6 +56,7 @@ int askWithMessageBox(const std::string& text, const std::vector<std::string>& b
                                  int(data.size()), data.data(), nullptr};
     int pressed = -1;
     return SDL_ShowMessageBox(&box, &pressed) == 0 ? pressed : -1;
+#endif
 }
 
 }  // namespace cakeparty

@@ -1,5 +1,7 @@
 #include "desktop/script.h"
 
+#include "engine/io/number_chars.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -17,7 +19,7 @@ constexpr double kLargestNumber = 1e6;
 bool toNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
-    auto [p, ec] = std::from_chars(b, e, out);
+    auto [p, ec] = engine::doubleFromChars(b, e, out);
     return ec == std::errc() && p == e && std::isfinite(out) && std::fabs(out) <= kLargestNumber;
 }
 

@@ -1,15 +1,12 @@
 #include "desktop/session.h"
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
 
-#include "desktop/desktop_bridge.h"
 #include "desktop/oom_guard.h"
+#include "desktop/platform.h"
 #include "engine/audio/recording_audio.h"
-#include "engine/audio/sdl_mixer_audio.h"
 #include "engine/core/director.h"
 #include "engine/fx/particles/particle_system.h"
 #include "engine/io/atomic_file.h"
@@ -106,11 +103,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     engine::UserDefault::getInstance().setStorePath((fs::path(writable_) / "UserDefault.xml").string());
 
     std::unique_ptr<engine::AudioEngine> real;
-    if (realSound) {
-        engine::SdlMixerAudioDef def;
-        def.resolve = [](const std::string& n) { return engine::FileUtils::getInstance().fullPathForFilename(n); };
-        real = std::make_unique<engine::SdlMixerAudio>(def);
-    }
+    if (realSound) real = openSoundDevice();
     auto recorder = std::make_unique<engine::RecordingAudio>(std::move(real));
     recorder->setHistoryLimit(0);  // the trace takes each call as it comes; keep none, so long runs stay flat
     engine::setAudioEngine(std::move(recorder));
@@ -125,7 +118,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
     const bool headless = o.headless;
     engine::setMessageBoxHandler([trace, headless](const std::string& text, const std::string& title) {
         trace->write("messagebox", {{"title", title}, {"text", text}});
-        if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+        if (!headless) showMessage(title, text);
     });
     if (o.settings.mute) {
         // As if the child had switched both off on the main screen; the buttons switch them back.
@@ -140,7 +133,7 @@ bool Session::start(const Options& o, bool realSound, std::string* error) {
                      }};
     bridge.share = o.settings.share;
     bridge.pictures = o.settings.pictures;
-    registerDesktopBridge(bridge);
+    registerBridge(bridge);
     return true;
 }
 

@@ -3,9 +3,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if !defined(__EMSCRIPTEN__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <deque>
@@ -17,6 +19,32 @@ namespace engine {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// In a page with no threads (no cross-origin isolation can be assumed) the worker is the main
+// loop's idle time: waitIdle runs queued jobs until its time is up.
+class Worker {
+public:
+    static Worker& get() {
+        static Worker w;
+        return w;
+    }
+    void push(std::weak_ptr<BackgroundJob> job) { queue_.push_back(std::move(job)); }
+    void pause(bool paused) { paused_ = paused; }
+    bool waitIdle(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!queue_.empty() && !paused_ && std::chrono::steady_clock::now() < end) {
+            const std::weak_ptr<BackgroundJob> next = std::move(queue_.front());
+            queue_.pop_front();
+            if (auto job = next.lock()) job->run();
+        }
+        return queue_.empty() || paused_;
+    }
+
+private:
+    std::deque<std::weak_ptr<BackgroundJob>> queue_;
+    bool paused_ = false;
+};
+#else
 // One worker: this is about taking work out of the frame, not about many cores. It runs at
 // the lowest priority, so on a single core it takes the frame loop's idle time and never
 // stretches a frame.
@@ -80,6 +108,7 @@ private:
     std::thread thread_;
     bool busy_ = false, stop_ = false, paused_ = false;
 };
+#endif
 
 class FunctionJob : public BackgroundJob {
 public:

@@ -4,8 +4,10 @@
 #include "engine/io/base64.h"
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/number_chars.h"
 
 #include <charconv>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 #include <pugixml.hpp>
@@ -43,7 +45,7 @@ std::optional<double> parseReal(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = doubleFromChars(s.data(), s.data() + s.size(), v);
     if (ec == std::errc::result_out_of_range && end == s.data() + s.size()) return v;
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
@@ -209,7 +211,10 @@ void appendEscaped(std::string& out, std::string_view s) {
 template <class T>
 void appendNumber(std::string& out, T v) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) r = floatToChars(buf, buf + sizeof buf, v);
+    else r = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = r;
     out.append(buf, ec == std::errc() ? end : buf);
 }
 

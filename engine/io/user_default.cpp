@@ -2,6 +2,7 @@
 
 #include "engine/io/diagnostics.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/number_chars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,7 +20,7 @@ constexpr const char* kStoreName = "UserDefault.xml";
 
 std::string floatText(float f) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [end, ec] = floatToChars(buf, buf + sizeof buf, f);
     return std::string(buf, ec == std::errc() ? end : buf);
 }
 

@@ -49,9 +49,31 @@ struct PixelRun {
 bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                     cairo_operator_t op, Color3B tint, std::span<const PixelRun> runs, int fromColumn = 0);
 
-/// Whether turned pictures go four pixels a step where the processor can (AVX2); the pixels
-/// are the same either way. Tests turn it off to check the two-pixel path. Returns the
-/// previous setting; asking for it without AVX2 leaves it off.
+/// The ways blitAffine computes its pixels, from the most portable up; every way draws the
+/// same pixels.
+enum class BlitPath {
+    plain,   ///< plain C++, one pixel at a time
+    vector,  ///< 128-bit vectors: SSE2 on x86, WebAssembly SIMD in the browser
+    wide,    ///< turned pictures four pixels a step with AVX2, on x86 processors that have it
+};
+
+/// Makes blitAffine take `path`, or the best this build and processor have below it (the best
+/// they have is the default). Tests use it to compare the ways. Returns the previous way.
+BlitPath setBlitPath(BlitPath path);
+/// The way blitAffine takes now.
+BlitPath blitPath();
+
+/// Whether a whole upright picture of any size costs less through blitAffine than through
+/// pixman's bilinear scaling: where pixman has no vector path and the blit does (WebAssembly).
+constexpr bool blitBeatsUprightScaling() {
+#if defined(__EMSCRIPTEN__) && defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+/// setBlitPath(on ? wide : vector), returning whether the wide way was taken before.
 bool setWideBlit(bool on);
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/render/label.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "engine/core/background.h"
 #include "engine/io/diagnostics.h"
 #include "engine/render/renderer.h"
+#include "engine/render/text_raster.h"
 
 namespace engine {
 
@@ -27,41 +26,6 @@ std::string lower(std::string s) {
 }
 
 bool isBold(const std::string& name) { return lower(name).find("bold") != std::string::npos; }
-
-PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const std::string& fontName, float size, Size dims,
-                        TextHAlignment h) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), fo);
-    cairo_font_options_destroy(fo);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* fd = pango_font_description_new();
-    const std::string families = Label::familiesFor(fontName);
-    pango_font_description_set_family(fd, families.c_str());
-    pango_font_description_set_absolute_size(fd, double(size) * PANGO_SCALE);
-    if (isBold(fontName)) pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, fd);
-    pango_font_description_free(fd);
-
-    if (dims.width > 0) {
-        pango_layout_set_width(layout, int(dims.width * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    }
-    // Alignment follows the screen, not the script: a left-aligned Arabic line stays on the left
-    // (its letters still run right to left).
-    pango_layout_set_auto_dir(layout, FALSE);
-    pango_layout_set_alignment(layout, h == TextHAlignment::CENTER ? PANGO_ALIGN_CENTER
-                                       : h == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
-                                                                    : PANGO_ALIGN_LEFT);
-    // Invalid UTF-8 would make pango complain; the text is shown as far as it is valid.
-    const char* end = nullptr;
-    g_utf8_validate(text.data(), gssize(text.size()), &end);
-    pango_layout_set_text(layout, text.data(), int(end - text.data()));
-    return layout;
-}
 
 }  // namespace
 
@@ -145,25 +109,7 @@ void Label::disableOutline() {
     relayout();
 }
 
-void Label::warmUpFonts() {
-    static std::shared_ptr<BackgroundJob> job;
-    if (job) return;
-    job = makeBackgroundJob([] {
-        // Laying out one line in the game's faces loads the font catalogue and sorts the
-        // fallbacks, work that lives on process-wide and that every later layout reuses.
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(s);
-        for (const char* face : {"Arial Rounded MT Bold", "Arial"}) {
-            PangoLayout* layout = makeLayout(cr, "Aa", face, 20, {}, TextHAlignment::LEFT);
-            PangoRectangle ink, logical;
-            pango_layout_get_pixel_extents(layout, &ink, &logical);
-            g_object_unref(layout);
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-    });
-    runInBackground(job);
-}
+void Label::warmUpFonts() { warmUpText(); }
 
 void Label::prepareFont(const std::string& fontName, float fontSize) {
     createWithSystemFont("Aa", fontName, fontSize);
@@ -183,20 +129,13 @@ void Label::relayout() {
         setContentSize(dimensions_.width > 0 && dimensions_.height > 0 ? dimensions_ : Size{});
         return;
     }
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* mcr = cairo_create(scratch);
-    PangoLayout* layout = makeLayout(mcr, text_, fontName_, fontSize_, dimensions_, hAlign_);
-    missingGlyphs_ = pango_layout_get_unknown_glyphs_count(layout);
+    const TextExtent logical = measureText(block());
+    missingGlyphs_ = logical.missingGlyphs;
     if (missingGlyphs_ > 0)
         diag::report("label \"" + text_ + "\"", "no installed font has some of its characters");
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
     const float pad = float(outlineWidth_);
-    const float textW = dimensions_.width > 0 ? dimensions_.width : float(logical.width);
-    setContentSize({textW + 2 * pad, dimensions_.height > 0 ? dimensions_.height : float(logical.height) + 2 * pad});
-    g_object_unref(layout);
-    cairo_destroy(mcr);
-    cairo_surface_destroy(scratch);
+    const float textW = dimensions_.width > 0 ? dimensions_.width : logical.width;
+    setContentSize({textW + 2 * pad, dimensions_.height > 0 ? dimensions_.height : logical.height + 2 * pad});
     renderPending_ = true;
 }
 
@@ -206,16 +145,16 @@ void Label::render() {
     rendered_ = rasterise(1);
 }
 
+TextBlock Label::block() const {
+    return {text_, familiesFor(fontName_), isBold(fontName_), fontSize_, dimensions_.width, hAlign_};
+}
+
 TexturePtr Label::rasterise(float scale) const {
-    // Measure on a scratch surface, then draw into a picture of the right size.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* mcr = cairo_create(scratch);
-    PangoLayout* layout = makeLayout(mcr, text_, fontName_, fontSize_, dimensions_, hAlign_);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const TextBlock b = block();
+    const TextExtent logical = measureText(b);
     const float pad = float(outlineWidth_);
-    const float textW = dimensions_.width > 0 ? dimensions_.width : float(logical.width);
-    const float textH = float(logical.height);
+    const float textW = dimensions_.width > 0 ? dimensions_.width : logical.width;
+    const float textH = logical.height;
     const float boxW = textW + 2 * pad;
     const float boxH = dimensions_.height > 0 ? dimensions_.height : textH + 2 * pad;
 
@@ -224,34 +163,16 @@ TexturePtr Label::rasterise(float scale) const {
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surf);
     cairo_scale(cr, scale, scale);
-    pango_cairo_update_layout(cr, layout);
     float top = pad;
     if (dimensions_.height > 0) {
         if (vAlign_ == TextVAlignment::CENTER) top = (boxH - textH) / 2;
         else if (vAlign_ == TextVAlignment::BOTTOM) top = boxH - textH - pad;
     }
     // Without a box the layout's own width is the widest line; keep its offset so alignment works.
-    cairo_move_to(cr, pad - (dimensions_.width > 0 ? 0 : logical.x), top);
-    if (outlineWidth_ > 0) {
-        pango_cairo_layout_path(cr, layout);
-        cairo_set_source_rgba(cr, outlineColor_.r / 255.0, outlineColor_.g / 255.0, outlineColor_.b / 255.0,
-                              outlineColor_.a / 255.0);
-        cairo_set_line_width(cr, 2.0 * outlineWidth_);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-        cairo_move_to(cr, pad - (dimensions_.width > 0 ? 0 : logical.x), top);
-    }
-    cairo_set_source_rgba(cr, textColor_.r / 255.0, textColor_.g / 255.0, textColor_.b / 255.0,
-                          textColor_.a / 255.0);
-    pango_cairo_show_layout(cr, layout);
+    drawText(cr, b, pad - (dimensions_.width > 0 ? 0 : logical.x), top, textColor_, outlineColor_, outlineWidth_);
     cairo_destroy(cr);
     cairo_surface_flush(surf);
-    auto picture = std::make_shared<Texture>(surf);
-
-    g_object_unref(layout);
-    cairo_destroy(mcr);
-    cairo_surface_destroy(scratch);
-    return picture;
+    return std::make_shared<Texture>(surf);
 }
 
 void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {

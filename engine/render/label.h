@@ -1,5 +1,5 @@
-// A line or block of text in a system font, laid out by pango: line breaks, alignment, colour,
-// outline, a fixed box. Arabic and other right-to-left scripts are shaped and drawn right to left.
+// A line or block of text in a system font, its letters laid out and drawn by the platform
+// (text_raster.h): line breaks, alignment, colour, outline, a fixed box. Arabic and other right-to-left scripts are shaped and drawn right to left.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@ namespace engine {
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
+struct TextBlock;
 class Label;
 using LabelPtr = std::shared_ptr<Label>;
 
@@ -73,6 +74,8 @@ private:
     /// so a label styled by several setters in a row is rasterised only once.
     void relayout();
     void render();
+    /// The text as the platform's text drawing takes it.
+    TextBlock block() const;
     /// The text drawn at `scale` pixels a point.
     TexturePtr rasterise(float scale) const;
     /// Beyond this many pixels a point the letters are scaled up from the one-to-one picture.

@@ -389,7 +389,7 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     // whole texels, as on the tall frame's squeezed backgrounds).
     const bool upright = m.b == 0 && m.c == 0;
     const float area = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0);
-    const bool cheaper = turned || (upright && (onWholeColumns(m) || area <= 4096));
+    const bool cheaper = turned || (upright && (blitBeatsUprightScaling() || onWholeColumns(m) || area <= 4096));
     if (whole && !aligned && cheaper &&
         blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut))
         return;

@@ -190,27 +190,28 @@ TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
         {"mostly off the target", turn(-20, 40, 10, 1), 255, CAIRO_OPERATOR_OVER},
     };
     auto tex = gradient(24, 16);
-    // Both the four-pixel steps (where the processor has them) and the two-pixel ones.
-    const bool wide = setWideBlit(false);
-    for (const bool four : {false, true}) {
-        setWideBlit(four);
+    // Every way of drawing: plain, vector, and the four-pixel steps where the processor has them.
+    const BlitPath was = setBlitPath(BlitPath::wide);
+    for (const BlitPath path : {BlitPath::plain, BlitPath::vector, BlitPath::wide}) {
+        setBlitPath(path);
         for (const Case& c : cases) {
             Renderer want(48, 48), got(48, 48);
             want.clear({20, 60, 200, 180});
             got.clear({20, 60, 200, 180});
             cairoDraw(want, tex->surface(), c.m, c.opacity, c.op, false);
             ASSERT_TRUE(blitAffine(got.target(), tex->surface(), c.m, c.opacity, c.op)) << c.what;
-            EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what << (four ? ", four" : ", two");
+            EXPECT_LE(maxDifference(got.readPixels(), want.readPixels()), 3) << c.what << ", way " << int(blitPath());
         }
     }
-    setWideBlit(wide);
+    setBlitPath(was);
     Renderer r(8, 8);
     EXPECT_FALSE(blitAffine(r.target(), tex->surface(), AffineTransform::rotation(10), 255, CAIRO_OPERATOR_DEST_OUT));
 }
 
-TEST(AffineBlit, FourPixelStepsDrawExactlyTheTwoPixelSteps) {
-    const bool wide = setWideBlit(true);
-    if (!setWideBlit(true)) GTEST_SKIP() << "no AVX2 here";
+TEST(AffineBlit, EveryWayDrawsThePlainWaysPixels) {
+    // The plain C++ rows are the reference: the vector rows (SSE2 here, WebAssembly SIMD in the
+    // browser) and the four-pixel steps (where the processor has AVX2) must match them exactly.
+    const BlitPath was = setBlitPath(BlitPath::wide);
     struct Case {
         const char* what;
         AffineTransform m;  // picture pixels -> target pixels
@@ -218,6 +219,7 @@ TEST(AffineBlit, FourPixelStepsDrawExactlyTheTwoPixelSteps) {
         cairo_operator_t op;
         Color3B tint;
         bool clipped;
+        BlitEdge edge = BlitEdge::clear;
     };
     const auto turn = [](float tx, float ty, float deg, float s) {
         return AffineTransform::translation(tx, ty).after(AffineTransform::rotation(deg)).after(AffineTransform::scaling(s, s));
@@ -230,23 +232,35 @@ TEST(AffineBlit, FourPixelStepsDrawExactlyTheTwoPixelSteps) {
         {"turned 3, tinted, clipped", turn(5.5f, 2.25f, 3, 1.3f), 255, CAIRO_OPERATOR_OVER, {90, 250, 10}, true},
         {"mirrored and turned", AffineTransform{-0.8f, 0.5f, 0.5f, 0.8f, 30, 5}, 200, CAIRO_OPERATOR_OVER, {}, false},
         {"half off the target's corner", turn(-8, -6, 75, 2.2f), 255, CAIRO_OPERATOR_OVER, {}, false},
+        {"upright, scaled between pixels", {1.7f, 0, 0, 0.8f, 3.3f, 4.6f}, 255, CAIRO_OPERATOR_OVER, {}, false},
+        {"upright on whole columns, squeezed, faded", {1, 0, 0, 1.3f, 5, 3.4f}, 150, CAIRO_OPERATOR_OVER, {}, false},
+        {"on whole texels, added, tinted", {1, 0, 0, 1, 7, 9}, 255, CAIRO_OPERATOR_ADD, {200, 96, 40}, false},
+        {"cut, mirrored, clipped", {-1.2f, 0, 0, 1.1f, 40.4f, 2.2f}, 255, CAIRO_OPERATOR_OVER, {}, true, BlitEdge::cut},
+        {"cut, shrunk, tinted, faded", {0.6f, 0, 0, 0.6f, 20.5f, 8.25f}, 200, CAIRO_OPERATOR_OVER, {90, 250, 10}, false,
+         BlitEdge::cut},
     };
     const PixelBox box{7, 5, 29, 40};
     for (const TexturePtr& tex : {gradient(24, 16), framedGradient(24, 16), gradient(1, 9), gradient(2, 2)}) {
         for (const Case& c : cases) {
-            Image drawn[2];
-            for (const bool four : {false, true}) {
-                setWideBlit(four);
+            const auto draw = [&](BlitPath path) {
+                setBlitPath(path);
                 Renderer r(48, 48);
                 r.clear({20, 60, 200, 180});
-                ASSERT_TRUE(blitAffine(r.target(), tex->surface(), c.m, c.opacity, c.op, c.tint, c.clipped ? &box : nullptr))
+                EXPECT_TRUE(blitAffine(r.target(), tex->surface(), c.m, c.opacity, c.op, c.tint, c.clipped ? &box : nullptr,
+                                       c.edge))
                     << c.what;
-                drawn[four] = r.readPixels();
+                return r.readPixels();
+            };
+            const Image plain = draw(BlitPath::plain);
+            for (const BlitPath path : {BlitPath::vector, BlitPath::wide}) {
+                const Image drawn = draw(path);
+                if (blitPath() != path) continue;  // not on this processor
+                EXPECT_EQ(maxDifference(drawn, plain), 0)
+                    << c.what << ", " << tex->width() << " x " << tex->height() << ", way " << int(path);
             }
-            EXPECT_EQ(maxDifference(drawn[0], drawn[1]), 0) << c.what << ", " << tex->width() << " x " << tex->height();
         }
     }
-    setWideBlit(wide);
+    setBlitPath(was);
 }
 
 TEST(AffineBlit, PlainCellsTakenWholeDrawExactlyTheTwoPixelSteps) {

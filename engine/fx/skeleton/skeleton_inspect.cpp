@@ -7,6 +7,7 @@
 
 #include "engine/fx/skeleton/atlas.h"
 #include "engine/fx/skeleton/skeleton_data.h"
+#include "engine/io/number_chars.h"
 
 namespace engine {
 
@@ -14,7 +15,7 @@ namespace {
 // Seconds are floats; print them as their shortest decimal (0.8, not 0.800000011920929).
 double tidy(float f) {
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    const auto r = floatToChars(buf, buf + sizeof buf, f);
     return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
 }
 

@@ -1,0 +1,62 @@
+// Headless Chromium over the DevTools protocol, for the page's test and its bench.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawn} = require('child_process');
+const CDP = require('chrome-remote-interface');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const failures = [];
+const check = (ok, what) => { console.log((ok ? 'ok    ' : 'FAILED ') + what); if (!ok) failures.push(what); };
+const lines = (text) => text.split('\n').filter((l) => l).map((l) => JSON.parse(l));
+
+async function openBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cakeparty-chromium-'));
+  const flags = ['--headless', '--remote-debugging-port=0', '--user-data-dir=' + profile, '--no-first-run',
+                 '--autoplay-policy=no-user-gesture-required', 'about:blank'];
+  // Chromium refuses to run as root inside its sandbox.
+  if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
+  const bin = process.env.CAKEPARTY_CHROMIUM || 'chromium-headless-shell';
+  const chrome = spawn(bin, flags, {stdio: 'ignore'});
+  let port = 0;
+  for (let i = 0; i < 200 && !port; ++i) {
+    await sleep(100);
+    try { port = +fs.readFileSync(path.join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0]; } catch (e) {}
+  }
+  if (!port) throw new Error('Chromium (' + bin + ') did not start');
+  const client = await CDP({port});
+  const close = async () => {
+    try { await client.close(); } catch (e) {}
+    const gone = new Promise((r) => chrome.once('exit', r));
+    chrome.kill();
+    await gone;
+    // Its helper processes may still be writing there for a moment.
+    try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200}); } catch (e) {}
+  };
+  return {client, close};
+}
+
+async function page(client, width, height, ratio) {
+  const {Page, Runtime, Emulation} = client;
+  await Page.enable();
+  await Runtime.enable();
+  Runtime.exceptionThrown((e) => console.log('page error:', e.exceptionDetails.exception && e.exceptionDetails.exception.description));
+  await Emulation.setDeviceMetricsOverride({width, height, deviceScaleFactor: ratio, mobile: false});
+  const evaluate = async (expression) => {
+    const r = await Runtime.evaluate({expression, returnByValue: true, awaitPromise: true});
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception ? r.exceptionDetails.exception.description : expression);
+    return r.result.value;
+  };
+  const readText = (file) => evaluate(`(() => { try { return Module.FS.readFile(${JSON.stringify(file)}, {encoding: 'utf8'}); } catch (e) { return ''; } })()`);
+  const waitFor = async (what, expression, seconds) => {
+    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200))
+      // A page still loading (or reloading) may not answer yet.
+      if (await evaluate(expression).catch(() => false)) return true;
+    check(false, what + ' (within ' + seconds + ' s)');
+    return false;
+  };
+  return {evaluate, readText, waitFor};
+}
+
+module.exports = {sleep, check, failures, lines, openBrowser, page};
