@@ -18,7 +18,11 @@ async function openBrowser() {
   // Chromium refuses to run as root inside its sandbox.
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
   const bin = process.env.CAKEPARTY_CHROMIUM || 'chromium-headless-shell';
-  const chrome = spawn(bin, flags, {stdio: 'ignore'});
+  // A group of its own: Debian's launcher is a shell script, and killing only it would leave
+  // the browser running after the test.
+  const chrome = spawn(bin, flags, {stdio: 'ignore', detached: true});
+  const killGroup = () => { try { process.kill(-chrome.pid, 'SIGKILL'); } catch (e) {} };
+  process.once('exit', killGroup);
   let port = 0;
   for (let i = 0; i < 200 && !port; ++i) {
     await sleep(100);
@@ -29,7 +33,7 @@ async function openBrowser() {
   const close = async () => {
     try { await client.close(); } catch (e) {}
     const gone = new Promise((r) => chrome.once('exit', r));
-    chrome.kill();
+    killGroup();
     await gone;
     // Its helper processes may still be writing there for a moment.
     try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200}); } catch (e) {}
