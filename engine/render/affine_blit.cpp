@@ -69,6 +69,21 @@ std::mutex& keepingMaps() {
     return m;
 }
 
+// The map's determinant when both blits take this call (operator, formats, sizes, an
+// invertible map), else 0.
+double blitDeterminant(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, cairo_operator_t op) {
+    if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return 0;
+    if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
+        return 0;
+    const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
+    const int dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
+    // Fixed-point stepping holds for pictures up to this size.
+    if (sw <= 0 || sh <= 0 || sw > 16384 || sh > 16384 || dw <= 0 || dh <= 0 || dw > 16384 || dh > 16384) return 0;
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    return std::isfinite(det) && std::fabs(det) >= 1e-12 ? det : 0;
+}
+
 }  // namespace
 
 BlitPath setBlitPath(BlitPath path) {
@@ -87,16 +102,10 @@ bool setWideBlit(bool on) {
 
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                 cairo_operator_t op, Color3B tint, const PixelBox* clip, BlitEdge edge) {
-    if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
-    if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
-        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
-        return false;
+    const double det = blitDeterminant(dst, src, m, op);
+    if (det == 0) return false;
     const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
     const int dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
-    // Fixed-point stepping below holds for pictures up to this size.
-    if (sw <= 0 || sh <= 0 || sw > 16384 || sh > 16384 || dw <= 0 || dh <= 0 || dw > 16384 || dh > 16384) return false;
-    const double det = double(m.a) * m.d - double(m.b) * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
     const bool upright = m.b == 0 && m.c == 0, cut = edge == BlitEdge::cut;
     if (cut && !upright) return false;
     // Target pixel centre -> picture coordinates.
@@ -207,15 +216,10 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
 
 bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                     cairo_operator_t op, Color3B tint, std::span<const PixelRun> runs, int fromColumn) {
-    if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD) return false;
-    if (cairo_image_surface_get_format(dst) != CAIRO_FORMAT_ARGB32 ||
-        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
-        return false;
+    const double det = blitDeterminant(dst, src, m, op);
+    if (det == 0 || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
     const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
     const int dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
-    if (sw <= 0 || sh <= 0 || sw > 16384 || sh > 16384 || dw <= 0 || dh <= 0 || dw > 16384 || dh > 16384) return false;
-    const double det = double(m.a) * m.d - double(m.b) * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12 || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
     const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     const double itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
     if (std::fabs(ia) > 16384 || std::fabs(ib) > 16384 || std::fabs(itx) > 1e6 || std::fabs(ity) > 1e6) return true;

@@ -251,10 +251,9 @@ void Renderer::paint(const DrawCommand& c) {
     }
 }
 
-namespace {
-
-DrawCommand pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src, const AffineTransform& nodeToWorld,
-                           uint8_t opacity, Color3B tint, BlendFunc blend) {
+DrawCommand Renderer::pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src,
+                                     const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
+                                     BlendFunc blend) {
     DrawCommand c;
     c.kind = kind;
     c.texture = &tex;
@@ -268,8 +267,6 @@ DrawCommand pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src,
     c.blend = blend;
     return c;
 }
-
-}  // namespace
 
 void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
                            Color3B tint, BlendFunc blend) {

@@ -129,6 +129,10 @@ private:
     /// Notes `c`, drawing the node-space rectangle `r` through its transform, unless it touches
     /// no frame pixel.
     void note(DrawCommand c, Rect r);
+    /// A call drawing (part of) a picture, holding the picture while the call is kept.
+    static DrawCommand pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src,
+                                      const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
+                                      BlendFunc blend);
     /// The frame pixels (a box) that picture call `c`, drawn through `nodeToDevice`, makes fully
     /// opaque with its own pixels; empty when none or not known yet.
     PixelBox cover(const DrawCommand& c, const AffineTransform& nodeToDevice);

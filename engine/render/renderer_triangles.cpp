@@ -11,16 +11,7 @@ void Renderer::drawTriangles(const Texture& tex, std::shared_ptr<const TriangleB
         missedPictures_ = true;
         return;
     }
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::triangles;
-    c.texture = &tex;
-    c.keep = tex.weak_from_this().lock();
-    c.picture = tex.id();
-    c.version = tex.version();
-    c.nodeToWorld = nodeToWorld;
-    c.opacity = opacity;
-    c.tint = tint;
-    c.blend = blend;
+    DrawCommand c = pictureCommand(DrawCommand::Kind::triangles, tex, {}, nodeToWorld, opacity, tint, blend);
     c.triangles = std::move(batch);
     if (noting()) {
         const Rect bounds = c.triangles->bounds();

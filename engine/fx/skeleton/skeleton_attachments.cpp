@@ -9,6 +9,10 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
 
+float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+}  // namespace
+
 /// Page pixels of the region's footprint (as drawTexture draws them, y up) -> the region
 /// shown upright in (0, 0, width, height): undoes the packer's clockwise turn.
 AffineTransform unturn(const AtlasRegion& r) {
@@ -20,10 +24,6 @@ AffineTransform unturn(const AtlasRegion& r) {
         default: return {};
     }
 }
-
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-}  // namespace
 
 Rect regionFootprint(const AtlasRegion& r) {
     return r.rotated() ? Rect(float(r.x), float(r.y), float(r.height), float(r.width))

@@ -26,6 +26,10 @@ AffineTransform regionToSkeleton(const Skeleton& sk, size_t slot, const Attachme
 /// The region drawn as two triangles, corners in skeleton space.
 void regionTriangles(const AffineTransform& footprintToSkeleton, const AtlasRegion& r, TriangleBatch& out);
 
+/// Page pixels of the region's footprint (as drawTexture draws them, y up) -> the region
+/// shown upright in (0, 0, width, height): undoes the packer's clockwise turn.
+AffineTransform unturn(const AtlasRegion& r);
+
 /// The mesh's triangles in skeleton space with their page pixels.
 void meshTriangles(const Skeleton& sk, size_t slot, const AttachmentData& att, const AtlasRegion& r,
                    std::vector<float>& scratch, TriangleBatch& out);

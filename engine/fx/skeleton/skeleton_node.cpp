@@ -17,18 +17,6 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
 
-/// Page pixels of the region's footprint (as drawTexture draws them, y up) -> the region
-/// shown upright in (0, 0, width, height): undoes the packer's clockwise turn.
-AffineTransform unturn(const AtlasRegion& r) {
-    const float w = float(r.width), h = float(r.height);
-    switch (r.degrees) {
-        case 90: return {0, 1, -1, 0, w, 0};
-        case 180: return {-1, 0, 0, -1, w, h};
-        case 270: return {0, -1, 1, 0, 0, h};
-        default: return {};
-    }
-}
-
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 // A page packed with its colours already multiplied by alpha ("pma"): decoding multiplied
