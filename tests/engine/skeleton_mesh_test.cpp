@@ -11,12 +11,7 @@ using render_test::isColor;
 
 namespace {
 
-void expectBox(const Rect& b, float x, float y, float w, float h) {
-    EXPECT_NEAR(b.getMinX(), x, 0.01f);
-    EXPECT_NEAR(b.getMinY(), y, 0.01f);
-    EXPECT_NEAR(b.size.width, w, 0.01f);
-    EXPECT_NEAR(b.size.height, h, 0.01f);
-}
+using skeleton_rigs::expectBox;
 
 // A slot on the root showing `attachment` (an object's text), with `slotExtra` keys.
 std::string oneSlot(const std::string& attachment, const std::string& slotExtra = "") {

@@ -19,12 +19,7 @@ std::shared_ptr<const SkeletonData> parse(const std::string& json) {
     return d ? std::make_shared<const SkeletonData>(std::move(*d)) : nullptr;
 }
 
-void expectBox(const Rect& b, float x, float y, float w, float h, float tol = 0.01f) {
-    EXPECT_NEAR(b.getMinX(), x, tol);
-    EXPECT_NEAR(b.getMinY(), y, tol);
-    EXPECT_NEAR(b.size.width, w, tol);
-    EXPECT_NEAR(b.size.height, h, tol);
-}
+using skeleton_rigs::expectBox;
 
 // The world axes of a bone: x axis (a, b), y axis (c, d).
 void expectAxes(const Bone& b, float a, float bb, float c, float d) {

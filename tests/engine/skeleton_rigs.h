@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +16,14 @@
 #include "engine/render/texture_cache.h"
 
 namespace skeleton_rigs {
+
+/// A box (a pose's bounds, say) against one worked out by hand.
+inline void expectBox(const engine::Rect& b, float x, float y, float w, float h, float tol = 0.01f) {
+    EXPECT_NEAR(b.getMinX(), x, tol);
+    EXPECT_NEAR(b.getMinY(), y, tol);
+    EXPECT_NEAR(b.size.width, w, tol);
+    EXPECT_NEAR(b.size.height, h, tol);
+}
 
 inline const char* kAtlas =
     "\nrig.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"

@@ -9,12 +9,7 @@ using namespace engine;
 
 namespace {
 
-void expectBox(const Rect& b, float x, float y, float w, float h) {
-    EXPECT_NEAR(b.getMinX(), x, 0.01f);
-    EXPECT_NEAR(b.getMinY(), y, 0.01f);
-    EXPECT_NEAR(b.size.width, w, 0.01f);
-    EXPECT_NEAR(b.size.height, h, 0.01f);
-}
+using skeleton_rigs::expectBox;
 
 // A 10 x 10 square mesh on the root; its right-hand corners move 4 to the right by 1 s.
 const char* kDeform4 = R"({"skeleton": {"spine": "4.2.11"}, "bones": [{"name": "root"}],
