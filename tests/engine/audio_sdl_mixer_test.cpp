@@ -103,6 +103,8 @@ protected:
         dir_ = tmp_->path();
         writeWav(dir_ / "long.wav", 30.0);
         writeWav(dir_ / "blip.wav", 0.02);
+        // Long enough that a busy machine never sees it end before its channel is read.
+        writeWav(dir_ / "short.wav", 0.3);
         std::ofstream(dir_ / "garbage.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEnot really a sound";
         std::ofstream(dir_ / "garbage.mp3", std::ios::binary) << "this is not an mp3 at all, just text";
         std::ofstream(dir_ / "empty.mp3", std::ios::binary);
@@ -140,8 +142,9 @@ TEST_F(SdlMixerAudioTest, StoppingAnOldIdNeverStopsTheEffectThatReusedItsChannel
     ASSERT_TRUE(a.isOpen());
 
     // An effect that ran out by itself.
-    const unsigned blip = a.playEffect(file("blip.wav"));
+    const unsigned blip = a.playEffect(file("short.wav"));
     const int blipChannel = a.channelOf(blip);
+    ASSERT_GE(blipChannel, 0);
     waitUntilFinished(a, blip);
     const unsigned later = a.playEffect(file("long.wav"));
     ASSERT_EQ(a.channelOf(later), blipChannel);  // the channel really was reused
