@@ -65,8 +65,14 @@ void writeLineAndExit() {
 
 long pageSize = 4096;
 // A library that gives up on memory does so once what it asks for does not fit: close to
-// the limit, by the size of a thread's stack or a font cache at most.
-constexpr unsigned long long kNearLimit = 64ull << 20;
+// the limit, by a thread's stack or a font cache. By the time we look, another thread may
+// have handed back what it held for a moment (glibc maps 128 MB to set up a thread's heap and
+// keeps 64 of it), so near allows for that too.
+constexpr unsigned long long kNearLimit = 192ull << 20;
+
+// Set once GLib's fatal error was taken for running out, so the abort that follows says so
+// even if memory was freed in between.
+std::atomic<bool> glibRanOut{false};
 
 // True when the address space or the data segment is limited and nearly used up (the kernel
 // then refuses allocations, which libraries such as GLib answer with an abort and fontconfig
@@ -96,12 +102,15 @@ bool nearMemoryLimit() {
 
 // GLib tells of its failure before it aborts; near the limit our line says it instead.
 GLogWriterOutput quietNearLimit(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer data) {
-    if ((level & G_LOG_LEVEL_ERROR) && nearMemoryLimit()) return G_LOG_WRITER_HANDLED;
+    if ((level & G_LOG_LEVEL_ERROR) && nearMemoryLimit()) {
+        glibRanOut = true;
+        return G_LOG_WRITER_HANDLED;
+    }
     return g_log_writer_default(level, fields, n, data);
 }
 
 void onFault(int sig) {
-    if (nearMemoryLimit()) writeLineAndExit();
+    if (glibRanOut || nearMemoryLimit()) writeLineAndExit();
     // Any other fault is the crash it is: let it end the process as it would have.
     ::signal(sig, SIG_DFL);
     ::raise(sig);
