@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,13 +61,14 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = 0;
     RunResult r;
-    if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+    const int failed = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    if (failed == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
     posix_spawn_file_actions_destroy(&fa);
-    r.err = readText(errFile);
+    r.err = failed ? "could not start " + program + ": " + std::strerror(failed) : readText(errFile);
     r.out = readText(outFile);
     return r;
 }
