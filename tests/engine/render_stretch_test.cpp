@@ -31,9 +31,10 @@ TEST(FrameStretch, FillsTheWholeOutputSmoothlyAndReplacesWhatWasThere) {
     constexpr uint32_t kRed = 0xffff0000, kHalfBlue = 0x80000080, kGreen = 0xff00ff00;
     // Left half opaque red, right half half-transparent blue (premultiplied).
     cairo_surface_t* frame = filled(4, 2, kRed);
+    unsigned char* px = cairo_image_surface_get_data(frame);
     for (int y = 0; y < 2; ++y)
-        for (int x = 2; x < 4; ++x) reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame) +
-                                                                y * cairo_image_surface_get_stride(frame))[x] = kHalfBlue;
+        for (int x = 2; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(px + y * cairo_image_surface_get_stride(frame))[x] = kHalfBlue;
     cairo_surface_mark_dirty(frame);
 
     struct Case {
