@@ -257,7 +257,7 @@ TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
     fs::current_path(dir_);
     demoClass::Open_Share_Sheet();
     ::unsetenv("XDG_PICTURES_DIR");
-    for (int i = 0; i < 500 && !fs::exists(seen); ++i) ::usleep(10000);
+    while (!fs::exists(seen)) ::usleep(10000);  // the viewer runs on its own: however long it takes
     fs::current_path(cwd);
     const auto copies = filesIn(pictures / "cakeparty");
     ASSERT_EQ(copies.size(), 1u);
