@@ -55,9 +55,13 @@ XServer::~XServer() {
 
 namespace {
 Display* d(void* p) { return static_cast<Display*>(p); }
+// A window can go between listing it and asking about it (a question answered, a game that
+// ended): the call then fails and says so, instead of Xlib ending the test program.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 XClient::XClient(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+    XSetErrorHandler(ignoreErrors);
     // A program asks the window manager for full screen by a message to the root window.
     if (dpy_) XSelectInput(d(dpy_), DefaultRootWindow(d(dpy_)), SubstructureNotifyMask);
 }
