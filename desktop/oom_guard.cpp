@@ -35,9 +35,7 @@ namespace cakeparty {
 
 const char* const kOutOfMemoryLine = "cakeparty: out of memory, the game has to stop";
 
-namespace {
-
-void writeLineAndExit() {
+void stopOutOfMemory() {
     // Only async-signal-safe calls from here: this runs inside signal handlers too. Threads
     // that run out at the same moment leave the one line to the first.
     static std::atomic<bool> stopping{false};
@@ -49,12 +47,14 @@ void writeLineAndExit() {
     ::_exit(1);
 }
 
+namespace {
+
 [[noreturn]] void onTerminate() {
     if (std::exception_ptr e = std::current_exception()) {
         try {
             std::rethrow_exception(e);
         } catch (const std::bad_alloc&) {
-            writeLineAndExit();
+            stopOutOfMemory();
         } catch (...) {
         }
     }
@@ -101,7 +101,7 @@ GLogWriterOutput quietNearLimit(GLogLevelFlags level, const GLogField* fields, g
 }
 
 void onFault(int sig) {
-    if (nearMemoryLimit()) writeLineAndExit();
+    if (nearMemoryLimit()) stopOutOfMemory();
     // Any other fault is the crash it is: let it end the process as it would have.
     ::signal(sig, SIG_DFL);
     ::raise(sig);

@@ -170,13 +170,17 @@ TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
         ASSERT_TRUE(r.status == 0 || r.status == 1) << mb << " MB: status " << r.status << "\n" << r.err;
         if (r.status == 1) {
             ++stopped;
-            // Fontconfig reports its own failed allocations while it reads its configuration;
-            // ours is the one line of the game's, and the last.
+            // The font libraries report their own failed allocations (Fontconfig while it reads
+            // its configuration, GLib when it cannot set up a converter for a message), as many
+            // as ran out before the game did, which depends on where the limit falls; ours is
+            // the one line of the game's, and the last.
             const std::string line = "cakeparty: out of memory, the game has to stop\n";
             ASSERT_GE(r.err.size(), line.size()) << mb << " MB: " << r.err;
             EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line) << mb << " MB";
             std::istringstream lines(r.err.substr(0, r.err.size() - line.size()));
-            for (std::string l; std::getline(lines, l);) EXPECT_EQ(l.rfind("Fontconfig ", 0), 0u) << mb << " MB: " << l;
+            for (std::string l; std::getline(lines, l);)
+                EXPECT_TRUE(l.rfind("Fontconfig ", 0) == 0 || l.rfind("GLib", 0) == 0 || l.rfind("(process:", 0) == 0)
+                    << mb << " MB: " << l;
         }
     }
     EXPECT_GT(stopped, 0) << "no limit was small enough to run out";
