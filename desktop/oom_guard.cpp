@@ -41,9 +41,14 @@ void stopOutOfMemory() {
     static std::atomic<bool> stopping{false};
     if (stopping.exchange(true))
         for (;;) ::pause();
-    const size_t n = std::strlen(kOutOfMemoryLine);
-    [[maybe_unused]] ssize_t w = ::write(2, kOutOfMemoryLine, n);
-    w = ::write(2, "\n", 1);
+    // One write, so a library thread that complains at the same moment cannot split it; then
+    // nothing more reaches the person's screen after it.
+    char line[128];
+    const size_t n = std::min(std::strlen(kOutOfMemoryLine), sizeof line - 1);
+    std::memcpy(line, kOutOfMemoryLine, n);
+    line[n] = '\n';
+    [[maybe_unused]] const ssize_t w = ::write(2, line, n + 1);
+    if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0) ::dup2(quiet, 2);
     ::_exit(1);
 }
 
@@ -65,8 +70,9 @@ namespace {
 
 long pageSize = 4096;
 // A library that gives up on memory does so once what it asks for does not fit: close to
-// the limit, by the size of a thread's stack or a font cache at most.
-constexpr unsigned long long kNearLimit = 64ull << 20;
+// the limit, by a new thread's heap (64 MB of address space reserved at once) and its stack,
+// or a font cache, at most.
+constexpr unsigned long long kNearLimit = 128ull << 20;
 
 // True when the address space or the data segment is limited and nearly used up (the kernel
 // then refuses allocations, which libraries such as GLib answer with an abort and fontconfig
