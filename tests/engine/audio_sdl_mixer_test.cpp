@@ -103,6 +103,7 @@ protected:
         dir_ = tmp_->path();
         writeWav(dir_ / "long.wav", 30.0);
         writeWav(dir_ / "blip.wav", 0.02);
+        writeWav(dir_ / "short.wav", 0.3);
         std::ofstream(dir_ / "garbage.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEnot really a sound";
         std::ofstream(dir_ / "garbage.mp3", std::ios::binary) << "this is not an mp3 at all, just text";
         std::ofstream(dir_ / "empty.mp3", std::ios::binary);
