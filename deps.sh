@@ -4,14 +4,14 @@
 DEBIAN_PACKAGES="cmake make g++ pkg-config libcairo2-dev libpango1.0-dev libsdl2-dev libsdl2-mixer-dev \
 libpugixml-dev nlohmann-json3-dev zlib1g-dev libtiff-dev \
 festival festvox-us-slt-hts sox libmp3lame-dev fonts-comfortaa fonts-noto-core fonts-dejavu-core"
-DEBIAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils \
+DEBIAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils libx11-dev \
 desktop-file-utils appstream dpkg-dev"
 
 # The same outside Debian, by the names the build looks for.
 PKG_MODULES="cairo pangocairo fontconfig sdl2 SDL2_mixer libtiff-4 pugixml nlohmann_json zlib"
 PROGRAMS="cmake make c++ pkg-config festival sox"
 HEADERS="lame/lame.h"
-TEST_PKG_MODULES="gtest gmock benchmark"
+TEST_PKG_MODULES="gtest gmock benchmark x11"
 TEST_PROGRAMS="Xvfb xauth desktop-file-validate appstreamcli"
 
 on_debian() { [ -r /etc/debian_version ] && command -v dpkg-query >/dev/null && command -v apt-get >/dev/null; }

@@ -15,13 +15,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#progs[@]} -gt 0 ] || progs=(build/desktop/cakeparty)
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
+. "$(dirname "$0")/xvfb.sh"
 tmp=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
+trap 'stop_xvfb; rm -rf "$tmp"' EXIT
+start_xvfb "$tmp"
 end=$((warm + span + 30))
 # scene name | --start screen | script
 cases=(

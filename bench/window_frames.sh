@@ -16,13 +16,10 @@ done
 [ ${#progs[@]} -gt 0 ] || progs=(build/desktop/cakeparty)
 here=$(cd "$(dirname "$0")/.." && pwd)
 script=$here/assets/walkthrough.script
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
+. "$(dirname "$0")/xvfb.sh"
 tmp=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-display=:$((190 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
+trap 'stop_xvfb; rm -rf "$tmp"' EXIT
+start_xvfb "$tmp"
 # Frames (of 1/60 s) at which the script shoots or dumps.
 awk '$2 == "shot" || $2 == "dump" { printf "%d\n", $1 * 60 + 0.5 }' "$script" > "$tmp/shots"
 for p in "${progs[@]}"; do

@@ -19,10 +19,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "desktop/trace.h"
+#include "desktop/shell_calls.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/diagnostics.h"
-#include "engine/platform/java_bridge.h"
 #include "engine/platform/native_callbacks.h"
 #include "game/app/demo_class.h"
 
@@ -258,49 +257,40 @@ std::string copyToPictures(const std::string& from, const std::string& chosen) {
 }  // namespace
 
 void registerDesktopBridge(const BridgeDef& def) {
-    using engine::JavaBridge;
-    auto on = [def](const char* cls, const char* method, const char* sig, const char* gameCall,
-                    std::function<void(const std::vector<std::string>&)> act) {
-        JavaBridge::registerStaticMethod(cls, method, sig, [def, gameCall, act](const std::vector<std::string>& a) {
-            if (def.trace) def.trace->write("bridge", {{"call", gameCall}, {"arg", a.empty() ? "" : a.front()}});
-            if (act && !def.headless) act(a);
-        });
-    };
-    on(kShellActivityClass, "call_multilang", "(Ljava/lang/String;)V", "My_LanguageCodeIs", nullptr);
-    on(kShellBridgeClass, "engineResumeCallback", "()V", "engineResumeCallback", nullptr);
-    on(kShellBridgeClass, "taskbarRemoveCallback", "()V", "taskbarRemoveCallback", nullptr);
+    registerTracedOnlyCalls(def);
     const std::string dir = def.writableDir;
     const std::string opener = def.opener;
     const std::string pictures = def.pictures;
     // Share: a copy of its own (the game overwrites its file on the next share), shown by the
     // desktop's viewer, from where the person passes it on.
-    on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
-       [dir, opener, pictures](const std::vector<std::string>& a) {
-           const std::string from = pictureInDataFolder(dir, a);
-           if (from.empty()) return;
-           const std::string copied = copyToPictures(from, pictures);
-           if (copied.empty()) return;
-           if (!spawnDetached(opener, {copied}))
-               engine::diag::report(opener, "not available; the picture is in " + copied);
-       });
-    on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
-       [dir, pictures](const std::vector<std::string>& a) {
-           const std::string from = pictureInDataFolder(dir, a);
-           if (from.empty() || copyToPictures(from, pictures).empty())
-               engine::NativeCallbacks::invoke("SaveImageToGalleryFailed");
-       });
+    onShellCall(def, kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
+                [dir, opener, pictures](const std::vector<std::string>& a) {
+                    const std::string from = pictureInDataFolder(dir, a);
+                    if (from.empty()) return;
+                    const std::string copied = copyToPictures(from, pictures);
+                    if (copied.empty()) return;
+                    if (!spawnDetached(opener, {copied}))
+                        engine::diag::report(opener, "not available; the picture is in " + copied);
+                });
+    onShellCall(def, kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry",
+                [dir, pictures](const std::vector<std::string>& a) {
+                    const std::string from = pictureInDataFolder(dir, a);
+                    if (from.empty() || copyToPictures(from, pictures).empty())
+                        engine::NativeCallbacks::invoke("SaveImageToGalleryFailed");
+                });
     // With sharing off, share is the photo button's copy and nothing more; the trace says so.
     // (Its failure is not the photo popup's to tell.)
     if (!def.share)
-        on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry",
-           [dir, pictures](const std::vector<std::string>& a) {
-               const std::string from = pictureInDataFolder(dir, a);
-               if (!from.empty()) copyToPictures(from, pictures);
-           });
+        onShellCall(def, kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "saveToGallry",
+                    [dir, pictures](const std::vector<std::string>& a) {
+                        const std::string from = pictureInDataFolder(dir, a);
+                        if (!from.empty()) copyToPictures(from, pictures);
+                    });
     auto quit = def.quit;
-    on(kShellActivityClass, "getInstance", "()V", "getInstance", [quit](const std::vector<std::string>&) {
-        if (quit) quit();
-    });
+    onShellCall(def, kShellActivityClass, "getInstance", "()V", "getInstance",
+                [quit](const std::vector<std::string>&) {
+                    if (quit) quit();
+                });
 }
 
 }  // namespace cakeparty

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
         // Out of a frame, a capture or a shot: files are written whole or not at all, so
-        // nothing is left half-done; all there is to do is say so.
-        std::fprintf(stderr, "%s\n", cakeparty::kOutOfMemoryLine);
-        return 1;
+        // nothing is left half-done; all there is to do is say so, once.
+        std::fflush(stdout);
+        cakeparty::stopOutOfMemory();
     }
 }

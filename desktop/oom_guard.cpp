@@ -35,26 +35,31 @@ namespace cakeparty {
 
 const char* const kOutOfMemoryLine = "cakeparty: out of memory, the game has to stop";
 
-namespace {
-
-void writeLineAndExit() {
+void stopOutOfMemory() {
     // Only async-signal-safe calls from here: this runs inside signal handlers too. Threads
     // that run out at the same moment leave the one line to the first.
     static std::atomic<bool> stopping{false};
     if (stopping.exchange(true))
         for (;;) ::pause();
-    const size_t n = std::strlen(kOutOfMemoryLine);
-    [[maybe_unused]] ssize_t w = ::write(2, kOutOfMemoryLine, n);
-    w = ::write(2, "\n", 1);
+    // One write, so a library thread that complains at the same moment cannot split it; then
+    // nothing more reaches the person's screen after it.
+    char line[128];
+    const size_t n = std::min(std::strlen(kOutOfMemoryLine), sizeof line - 1);
+    std::memcpy(line, kOutOfMemoryLine, n);
+    line[n] = '\n';
+    [[maybe_unused]] const ssize_t w = ::write(2, line, n + 1);
+    if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0) ::dup2(quiet, 2);
     ::_exit(1);
 }
+
+namespace {
 
 [[noreturn]] void onTerminate() {
     if (std::exception_ptr e = std::current_exception()) {
         try {
             std::rethrow_exception(e);
         } catch (const std::bad_alloc&) {
-            writeLineAndExit();
+            stopOutOfMemory();
         } catch (...) {
         }
     }
@@ -65,9 +70,9 @@ void writeLineAndExit() {
 
 long pageSize = 4096;
 // A library that gives up on memory does so once what it asks for does not fit: close to
-// the limit, by a thread's stack or a font cache. By the time we look, another thread may
-// have handed back what it held for a moment (glibc maps 128 MB to set up a thread's heap and
-// keeps 64 of it), so near allows for that too.
+// the limit, by a new thread's heap and its stack, or a font cache. By the time we look,
+// another thread may have handed back what it held for a moment (glibc maps 128 MB to set up
+// a thread's heap and keeps 64 of it), so near allows for that too.
 constexpr unsigned long long kNearLimit = 192ull << 20;
 
 // Set once GLib's fatal error was taken for running out, so the abort that follows says so
@@ -110,7 +115,7 @@ GLogWriterOutput quietNearLimit(GLogLevelFlags level, const GLogField* fields, g
 }
 
 void onFault(int sig) {
-    if (glibRanOut || nearMemoryLimit()) writeLineAndExit();
+    if (glibRanOut || nearMemoryLimit()) stopOutOfMemory();
     // Any other fault is the crash it is: let it end the process as it would have.
     ::signal(sig, SIG_DFL);
     ::raise(sig);

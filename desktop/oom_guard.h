@@ -8,6 +8,11 @@ namespace cakeparty {
 /// The line written when memory runs out (without the trailing newline).
 extern const char* const kOutOfMemoryLine;
 
+/// Writes kOutOfMemoryLine and ends the program with status 1 at once, skipping what exit
+/// would still run (a worker or an exit handler could run out again and say it twice). Only
+/// the first thread to get here writes; safe in a signal handler.
+[[noreturn]] void stopOutOfMemory();
+
 /// Installs the last resorts for allocation failures that no caller can catch: an allocation
 /// failure thrown where nothing catches it (a worker thread, a destructor), and a library that
 /// aborts or faults when memory runs out (GLib, fontconfig) while the process is near its

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/director.h"
+#include "engine/render/frame_stretch.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 
@@ -101,13 +102,9 @@ engine::Image Screen::outputImage() const {
     cairo_t* cr = cairo_create(out);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    engine::paintBars(cr, {f.x, f.y, f.x + f.w, f.y + f.h}, outputW_, outputH_, bars_);
-    cairo_translate(cr, f.x, f.y);
-    cairo_scale(cr, double(f.w) / fw, double(f.h) / fh);
-    cairo_set_source_surface(cr, frame, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_rectangle(cr, 0, 0, fw, fh);
-    cairo_fill(cr);
+    const engine::PixelBox place{f.x, f.y, f.x + f.w, f.y + f.h};
+    engine::paintBars(cr, place, outputW_, outputH_, bars_);
+    engine::paintStretched(cr, frame, place);
     cairo_destroy(cr);
     engine::Image image = engine::Image::fromSurface(out);
     cairo_surface_destroy(out);

@@ -8,6 +8,7 @@
 
 #include "desktop/screen.h"
 #include "engine/render/bar_backdrop.h"
+#include "engine/render/frame_stretch.h"
 #include "engine/render/renderer.h"
 
 namespace cakeparty {
@@ -133,13 +134,7 @@ bool WindowView::present(Screen& screen) {
             if (stretched_) {
                 cairo_surface_t* dst = cairo_image_surface_create_for_data(
                     static_cast<unsigned char*>(stretched_->pixels), CAIRO_FORMAT_ARGB32, fit.w, fit.h, stretched_->pitch);
-                cairo_t* cr = cairo_create(dst);
-                cairo_scale(cr, double(fit.w) / fw, double(fit.h) / fh);
-                cairo_set_source_surface(cr, frame, 0, 0);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                cairo_paint(cr);
-                cairo_destroy(cr);
+                engine::stretchFrame(frame, dst);
                 cairo_surface_destroy(dst);
                 SDL_SetSurfaceBlendMode(stretched_, SDL_BLENDMODE_NONE);
                 SDL_Rect to{fit.x, fit.y, fit.w, fit.h};

@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "desktop/platform.h"
-#include "desktop/trace.h"
-#include "engine/platform/java_bridge.h"
+#include "desktop/shell_calls.h"
 #include "game/app/demo_class.h"
 #include "engine/platform/web/web_audio.h"
 #include "engine/io/file_utils.h"
@@ -65,17 +64,7 @@ std::unique_ptr<engine::AudioEngine> openSoundDevice() {
 void showMessage(const std::string& title, const std::string& text) { cakeShowMessage(title.c_str(), text.c_str()); }
 
 void registerBridge(const BridgeDef& def) {
-    using engine::JavaBridge;
-    auto on = [def](const char* cls, const char* method, const char* sig, const char* gameCall,
-                    std::function<void(const std::vector<std::string>&)> act) {
-        JavaBridge::registerStaticMethod(cls, method, sig, [def, gameCall, act](const std::vector<std::string>& a) {
-            if (def.trace) def.trace->write("bridge", {{"call", gameCall}, {"arg", a.empty() ? "" : a.front()}});
-            if (act && !def.headless) act(a);
-        });
-    };
-    on(kShellActivityClass, "call_multilang", "(Ljava/lang/String;)V", "My_LanguageCodeIs", nullptr);
-    on(kShellBridgeClass, "engineResumeCallback", "()V", "engineResumeCallback", nullptr);
-    on(kShellBridgeClass, "taskbarRemoveCallback", "()V", "taskbarRemoveCallback", nullptr);
+    registerTracedOnlyCalls(def);
     const std::string dir = def.writableDir;
     const auto handOver = [dir](bool share) {
         return [dir, share](const std::vector<std::string>& a) {
@@ -84,10 +73,11 @@ void registerBridge(const BridgeDef& def) {
             if (!path.empty() && std::filesystem::is_regular_file(path, ec)) cakeHandOver(path.c_str(), share);
         };
     };
-    on(kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet", handOver(true));
-    on(kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry", handOver(false));
+    onShellCall(def, kShellBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", "Open_Share_Sheet",
+                handOver(true));
+    onShellCall(def, kShellBridgeClass, "SaveImageToGallery", "(Ljava/lang/String;)V", "saveToGallry", handOver(false));
     // A page is closed by the person, not by itself: the quit question has nothing to do.
-    on(kShellActivityClass, "getInstance", "()V", "getInstance", nullptr);
+    onShellCall(def, kShellActivityClass, "getInstance", "()V", "getInstance", nullptr);
 }
 
 }  // namespace cakeparty

@@ -6,6 +6,7 @@
 
 #include "desktop/screen.h"
 #include "engine/render/bar_backdrop.h"
+#include "engine/render/frame_stretch.h"
 #include "engine/render/renderer.h"
 
 namespace cakeparty {
@@ -83,14 +84,7 @@ bool WebView::present(Screen& screen) {
     } else if (!changed.empty()) {
         // A taller launch frame: the design's stretch, smooth, over the whole place.
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fit.w, fit.h);
-        cairo_t* cr = cairo_create(s);
-        cairo_scale(cr, double(fit.w) / fw, double(fit.h) / fh);
-        cairo_set_source_surface(cr, frame, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
+        engine::stretchFrame(frame, s);
         toRgba(s, {0, 0, fit.w, fit.h}, rgba_.data(), ow, fit.x, fit.y);
         cairo_surface_destroy(s);
         changed = {{0, 0, fw, fh}};

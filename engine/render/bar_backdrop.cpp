@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/frame_stretch.h"
+
 namespace engine {
 
 namespace {
@@ -61,17 +63,7 @@ void paintStrip(cairo_t* cr, const Image& s, const PixelBox& bar) {
             std::memcpy(d + size_t(y) * stride + size_t(x) * 4, &v, 4);
         }
     cairo_surface_mark_dirty(src);
-    cairo_save(cr);
-    cairo_rectangle(cr, bar.x0, bar.y0, bar.x1 - bar.x0, bar.y1 - bar.y0);
-    cairo_clip(cr);
-    cairo_translate(cr, bar.x0, bar.y0);
-    cairo_scale(cr, double(bar.x1 - bar.x0) / s.width, double(bar.y1 - bar.y0) / s.height);
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paintStretched(cr, src, bar);
     cairo_surface_destroy(src);
 }
 

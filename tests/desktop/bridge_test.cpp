@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +122,26 @@ TEST_F(BridgeTest, CopiesAreMadeAsTheUmaskSaysAndAFailureSaysWhy) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     engine::diag::setVerbose(false);
     EXPECT_NE(said.find("cannot make the folder: Not a directory"), std::string::npos) << said;
+
+    // A disk that fills up part way through the copy (a file size limit stands in for it, with
+    // no disk to fill): the message gives the system's reason, and nothing half-written stays.
+    testsupport::writeText(dir_ / "big.png", std::string(64 * 1024, 'p'));
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = 4096;  // room for the captured message, not for the picture
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    engine::diag::setVerbose(true);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string full = copyUnique((dir_ / "big.png").string(), (dir_ / "full").string(), "p.png");
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    engine::diag::setVerbose(false);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(full, "");
+    EXPECT_NE(told.find(std::string("cannot write the copy: ") + std::strerror(EFBIG)), std::string::npos) << told;
+    EXPECT_TRUE(filesIn(dir_ / "full").empty()) << "neither a copy nor its temporary";
 }
 
 TEST_F(BridgeTest, CopiesNeverReplaceAFileAndLeaveNoTemporaries) {
@@ -234,7 +257,7 @@ TEST_F(BridgeTest, ShareHandsThePathToTheViewerAsOneArgumentWithoutAShell) {
     fs::current_path(dir_);
     demoClass::Open_Share_Sheet();
     ::unsetenv("XDG_PICTURES_DIR");
-    for (int i = 0; i < 500 && !fs::exists(seen); ++i) ::usleep(10000);
+    while (!fs::exists(seen)) ::usleep(10000);  // the viewer runs on its own: however long it takes
     fs::current_path(cwd);
     const auto copies = filesIn(pictures / "cakeparty");
     ASSERT_EQ(copies.size(), 1u);

@@ -170,13 +170,27 @@ TEST_F(RunnerTest, RunningOutOfMemoryEndsWithOneLineAndStatus1NeverASignal) {
         ASSERT_TRUE(r.status == 0 || r.status == 1) << mb << " MB: status " << r.status << "\n" << r.err;
         if (r.status == 1) {
             ++stopped;
-            // Fontconfig reports its own failed allocations while it reads its configuration;
-            // ours is the one line of the game's, and the last.
-            const std::string line = "cakeparty: out of memory, the game has to stop\n";
-            ASSERT_GE(r.err.size(), line.size()) << mb << " MB: " << r.err;
-            EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line) << mb << " MB";
-            std::istringstream lines(r.err.substr(0, r.err.size() - line.size()));
-            for (std::string l; std::getline(lines, l);) EXPECT_EQ(l.rfind("Fontconfig ", 0), 0u) << mb << " MB: " << l;
+            // The libraries say what they like as they run out (Fontconfig, GLib, GSlice, Pango,
+            // an assertion of fontconfig's that glibc prefixes with our name), depending on where
+            // the limit falls and which thread gets there first: theirs are not checked. Of the
+            // game's own lines, a picture whose decoding found no memory became a stand-in, as an
+            // unreadable one does, and the game went on; the end is said once: out of memory, or
+            // at start-up no memory for the fonts.
+            std::istringstream lines(r.err);
+            int ends = 0;
+            for (std::string l; std::getline(lines, l);) {
+                const bool game = l.rfind("cakeparty: ", 0) == 0 && l.find(": Assertion `") == std::string::npos;
+                const bool fonts =
+                    l.rfind("cakeparty: cannot draw text: ", 0) == 0 && l.find("no memory") != std::string::npos;
+                // (A library's line left without its newline runs on into ours.)
+                const bool end = l.ends_with("cakeparty: out of memory, the game has to stop") || fonts;
+                if (end) {
+                    ++ends;
+                } else if (game) {
+                    EXPECT_NE(l.find("stand-in"), std::string::npos) << mb << " MB: " << l;
+                }
+            }
+            EXPECT_EQ(ends, 1) << mb << " MB: " << r.err;
         }
     }
     EXPECT_GT(stopped, 0) << "no limit was small enough to run out";

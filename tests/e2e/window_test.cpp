@@ -1,13 +1,16 @@
-// The program in a window under Xvfb: at rest it sends nothing to the display; without a
-// display it says so at once.
+// The program in a window under Xvfb: at rest it sends nothing to the display; the close button
+// and F11 follow the parent's quit setting; without a display it says so at once.
 #include <algorithm>
+#include <functional>
 
 #include "e2e_support.h"
+#include "x_display.h"
 
 namespace e2e {
 namespace {
 
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool haveXvfbAlone() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 // The window playing `scriptText` under Xvfb, its frame times in ft.jsonl.
 RunResult window(const fs::path& dir, const fs::path& scriptFile, const std::vector<std::string>& extra = {},
@@ -43,6 +46,61 @@ TEST_F(RunnerTest, AWindowAtRestSendsNothingToTheDisplay) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(shownBetween(dir_ / "ft.jsonl", 0.6, 2.5), 0);
     EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerTest, TheCloseButtonAndF11FollowTheQuitSetting) {
+    if (!haveXvfbAlone()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "--quit" : "--no-quit");
+        XServer x(800, 1100);
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+        XClient you(x.display());
+        ASSERT_TRUE(you.connected());
+        Child game(CAKEPARTY_EXE,
+                   {"--assets", CAKEPARTY_ASSETS, "--data", (dir_ / "data").string(), "--windowed",
+                    allowed ? "--quit" : "--no-quit"},
+                   dir_ / "err.txt",
+                   {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                    "ASAN_OPTIONS=detect_leaks=0"});
+        // Waits for `done` while the game runs; false when it ended first. (The window and its
+        // question are both titled "cakeparty".)
+        auto until = [&](const std::function<bool()>& done) {
+            while (!done())
+                if (!game.running()) return false;
+                else ::usleep(10000);
+            return true;
+        };
+        std::vector<unsigned long> shown;
+        auto windows = [&](size_t n) {
+            return until([&] { return (shown = you.windowsTitled("cakeparty")).size() == n; });
+        };
+        ASSERT_TRUE(windows(1)) << game.wait().err;
+        const unsigned long w = shown[0];
+
+        using Asked = std::vector<bool>;
+        you.tapKey(w, "F11");
+        ASSERT_TRUE(until([&] { return you.fullScreenRequests(w) == Asked{true}; })) << "F11 asks for full screen";
+        you.tapKey(w, "F11");
+        if (allowed) {
+            ASSERT_TRUE(until([&] { return you.fullScreenRequests(w) == Asked{true, false}; })) << "and to leave it";
+            you.clickClose(w);
+            EXPECT_FALSE(windows(2)) << "the close button asks nothing";
+            const RunResult r = game.wait();
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        // The question shows once the F11 before it was handled: full screen stayed.
+        you.clickClose(w);
+        ASSERT_TRUE(windows(2)) << "the close button asks a grown-up";
+        EXPECT_EQ(you.fullScreenRequests(w), Asked{true}) << "F11 keeps full screen";
+        you.tapKey(shown[0] == w ? shown[1] : shown[0], "Escape");  // "Keep playing"
+        ASSERT_TRUE(windows(1));
+        you.clickClose(w);
+        ASSERT_TRUE(windows(2)) << "the game went on, and asks again";
+        // A signal is no child's request: it ends the game as signals do.
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.wait().status, 128 + SIGTERM);
+    }
 }
 
 TEST_F(RunnerTest, WithoutADisplayTheWindowSaysSoInOneLineAndEnds) {

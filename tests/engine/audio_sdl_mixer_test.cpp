@@ -103,7 +103,6 @@ protected:
         dir_ = tmp_->path();
         writeWav(dir_ / "long.wav", 30.0);
         writeWav(dir_ / "blip.wav", 0.02);
-        // Long enough that a busy machine never sees it end before its channel is read.
         writeWav(dir_ / "short.wav", 0.3);
         std::ofstream(dir_ / "garbage.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEnot really a sound";
         std::ofstream(dir_ / "garbage.mp3", std::ios::binary) << "this is not an mp3 at all, just text";
@@ -138,16 +137,16 @@ TEST_F(SdlMixerAudioTest, IdsAreFreshAndIncreasingAndEffectsPlay) {
 }
 
 TEST_F(SdlMixerAudioTest, StoppingAnOldIdNeverStopsTheEffectThatReusedItsChannel) {
-    SdlMixerAudio a;
+    // One channel and no more: each effect takes the channel of the one before, however soon
+    // a busy machine lets the blip end. (Reading its channel while it plays would be a race.)
+    SdlMixerAudio a(SdlMixerAudioDef{.mixChannels = 1, .maxMixChannels = 1});
     ASSERT_TRUE(a.isOpen());
 
     // An effect that ran out by itself.
-    const unsigned blip = a.playEffect(file("short.wav"));
-    const int blipChannel = a.channelOf(blip);
-    ASSERT_GE(blipChannel, 0);
+    const unsigned blip = a.playEffect(file("blip.wav"));
     waitUntilFinished(a, blip);
     const unsigned later = a.playEffect(file("long.wav"));
-    ASSERT_EQ(a.channelOf(later), blipChannel);  // the channel really was reused
+    ASSERT_EQ(a.channelOf(later), 0);  // the blip's channel, reused
     a.stopEffect(blip);
     EXPECT_TRUE(a.isEffectPlaying(later));
 
@@ -155,7 +154,7 @@ TEST_F(SdlMixerAudioTest, StoppingAnOldIdNeverStopsTheEffectThatReusedItsChannel
     a.stopEffect(later);
     EXPECT_FALSE(a.isEffectPlaying(later));
     const unsigned next = a.playEffect(file("long.wav"));
-    ASSERT_EQ(a.channelOf(next), blipChannel);
+    ASSERT_EQ(a.channelOf(next), 0);
     a.stopEffect(later);
     a.stopEffect(0);
     a.stopEffect(987654);

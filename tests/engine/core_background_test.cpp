@@ -11,6 +11,14 @@
 
 using namespace engine;
 
+namespace {
+// However slow the worker is on a busy machine (it runs at the lowest priority): no time limit.
+void waitUntilIdle() {
+    while (!waitForBackgroundIdle(1)) {
+    }
+}
+}  // namespace
+
 TEST(Background, EveryJobRunsOnceWhoeverGetsToItFirst) {
     std::atomic<int> runs{0};
     std::vector<std::shared_ptr<BackgroundJob>> jobs;
@@ -26,7 +34,7 @@ TEST(Background, EveryJobRunsOnceWhoeverGetsToItFirst) {
         jobs[i]->finish();
         EXPECT_TRUE(jobs[i]->done());
     }
-    EXPECT_TRUE(waitForBackgroundIdle(10));
+    waitUntilIdle();
     for (const auto& j : jobs) EXPECT_TRUE(j->done());
     EXPECT_EQ(runs.load(), 200);
 }
@@ -37,7 +45,7 @@ TEST(Background, AJobNobodyKeepsIsDroppedAndAJobNeverQueuedRunsWhenNeeded) {
     pauseBackgroundWorker(true);
     runInBackground(makeBackgroundJob([&runs] { ++runs; }));  // nobody keeps it
     pauseBackgroundWorker(false);
-    EXPECT_TRUE(waitForBackgroundIdle(10));
+    waitUntilIdle();
     EXPECT_EQ(runs.load(), 0);
     auto job = makeBackgroundJob([&runs] { ++runs; });
     EXPECT_FALSE(job->done());

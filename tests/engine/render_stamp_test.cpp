@@ -116,7 +116,10 @@ TEST(Stamp, CopiesPreparedAheadDrawTheSameStrokeWhetherTheWorkerMadeThemOrNot) {
                 brush->setRotation(float(deg));
                 canvas->prepareStamps(*brush);
             }
-        if (waitForWorker) waitForBackgroundIdle(10);
+        // However long the lowest-priority worker takes on a busy machine: every copy is its.
+        if (waitForWorker)
+            while (!waitForBackgroundIdle(1)) {
+            }
         const size_t prepared = preparedStampCopies();
         if (prepare) {
             EXPECT_EQ(prepared, 4u * 52);
