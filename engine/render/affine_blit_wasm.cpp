@@ -1,0 +1,102 @@
+// blitAffine's wide path in the page: turned rows pass over a picture's plain cells as the AVX2
+// path does, and filter the rest four pixels a step with the 128-bit vector way's arithmetic
+// (WebAssembly SIMD), so every pixel is the one the other ways give.
+#include "engine/render/affine_blit_rows.h"
+
+#if defined(__wasm_simd128__)
+#include "engine/render/affine_blit_cells.h"
+#include "engine/render/affine_blit_sse.h"
+
+namespace engine::blit {
+
+// Cell by cell: built once a picture, where a scan of its texels costs little against the
+// samples it saves.
+void PlainCells::build(const Source& s) {
+    cw_ = (s.w >> 3) + 1, ch_ = (s.h >> 3) + 1;
+    cells_.assign(size_t(cw_) * ch_, Cell{});
+    std::vector<uint8_t> plain(cells_.size());
+    const auto texel = [&](int x, int y) {
+        return unsigned(x) < unsigned(s.w) && unsigned(y) < unsigned(s.h)
+                   ? reinterpret_cast<const uint32_t*>(s.data + size_t(y) * s.stride)[x]
+                   : 0u;
+    };
+    for (int cy = 0; cy < ch_; ++cy)
+        for (int cx = 0; cx < cw_; ++cx) {
+            const uint32_t colour = texel(8 * cx - 1, 8 * cy - 1);
+            bool one = true;
+            for (int y = 8 * cy - 1; one && y <= 8 * cy + 7; ++y)
+                for (int x = 8 * cx - 1; one && x <= 8 * cx + 7; ++x) one = texel(x, y) == colour;
+            cell(cx, cy).colour = colour;
+            plain[size_t(cy) * cw_ + cx] = one;
+        }
+    countRuns(plain);
+}
+
+namespace {
+
+// blitTaps four pixels a step, taking plain cells whole: at the row's start, and after a step
+// whose texels are all one colour, the samples ahead may lie in them.
+template <bool kAdd, Mod kMod>
+void blitTapsCells(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                   const Lanes& f) {
+    bool look = s.cells;
+    for (int x = x0; x < x1;) {
+        if (look) {
+            look = false;
+            uint32_t colour = 0;
+            const int n = s.cells->run(u, v, int32_t(du), int32_t(dv), x1 - x, colour);
+            if (n > 0) {
+                if (colour) fillPlain<kAdd, kMod>(out + x, n, colour, f);
+                x += n, u += uint32_t(n) * du, v += uint32_t(n) * dv;
+                look = true;
+                continue;
+            }
+        }
+        const Tap t0 = tap(s, u, v), t1 = tap(s, u + du, v + dv);
+        const Tap t2 = tap(s, u + 2 * du, v + 2 * dv), t3 = tap(s, u + 3 * du, v + 3 * dv);
+        const int n = std::min(4, x1 - x);
+        x += 4, u += 4 * du, v += 4 * dv;
+        const uint64_t any = t0.top | t0.bottom | t1.top | t1.bottom | t2.top | t2.bottom | t3.top | t3.bottom;
+        if (any == 0) {  // transparent texels, common around sprites
+            look = s.cells;
+            continue;
+        }
+        // Sixteen equal texels, common inside flat cartoon colours: nothing to filter.
+        const uint64_t first = t0.top;
+        const bool flat = uint32_t(first) == uint32_t(first >> 32) && t0.bottom == first && t1.top == first &&
+                          t1.bottom == first && t2.top == first && t2.bottom == first && t3.top == first &&
+                          t3.bottom == first;
+        __m128i lo, hi;
+        if (flat) {
+            lo = hi = _mm_unpacklo_epi8(_mm_set1_epi32(int(uint32_t(first))), _mm_setzero_si128());
+            look = s.cells;
+        } else {
+            lo = filter2(t0, t1), hi = filter2(t2, t3);
+        }
+        lo = modulate<kMod>(lo, f), hi = modulate<kMod>(hi, f);
+        uint32_t* at = out + (x - 4);
+        if (n == 4) {
+            put4<kAdd>(at, lo, hi);
+        } else {  // the row's last one to three pixels through a scratch copy
+            alignas(16) uint32_t scratch[4] = {};
+            std::memcpy(scratch, at, size_t(n) * 4);
+            put4<kAdd>(scratch, lo, hi);
+            std::memcpy(at, scratch, size_t(n) * 4);
+        }
+    }
+}
+
+struct Wide {
+    template <bool kAdd, Mod kMod>
+    static void row(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                    const Factors& f) {
+        blitRow<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, lanes(f), blitTapsCells<kAdd, kMod>);
+    }
+};
+
+}  // namespace
+
+RowFunction wideRow(bool add, bool tinted, bool faded) { return rowOf<Wide>(add, tinted, faded); }
+
+}  // namespace engine::blit
+#endif
