@@ -91,6 +91,10 @@ SdlMixerAudio::~SdlMixerAudio() {
     if (music_) Mix_FreeMusic(music_);
     for (auto& [path, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
+    for (auto& [path, ahead] : preloads_) {
+        ahead.job->finish();  // the worker may be decoding it still
+        if (*ahead.chunk) Mix_FreeChunk(*ahead.chunk);
+    }
     Mix_CloseAudio();
     if (mixerInited_) Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -174,11 +178,29 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     }
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = nullptr;
+    if (auto ahead = preloads_.find(path); ahead != preloads_.end()) {
+        ahead->second.job->finish();  // done on the worker by now, as a rule
+        chunk = *ahead->second.chunk;
+        preloads_.erase(ahead);
+    } else {
+        chunk = Mix_LoadWAV(path.c_str());
+    }
     if (!chunk) diag::report(path, std::string("cannot load sound: ") + Mix_GetError());
     // A failure is remembered too, so a missing sound is not searched for on every tap.
     chunks_.emplace(path, chunk);
     return chunk;
+}
+
+void SdlMixerAudio::preloadEffect(const std::string& file) {
+    if (!open_) return;
+    const std::string path = resolve(file);
+    if (path.empty() || chunks_.count(path) || preloads_.count(path)) return;  // a missing one is told when played
+    // Decoding only reads the file and the mixer's output format, which stays as opened.
+    auto chunk = std::make_shared<Mix_Chunk*>(nullptr);
+    auto job = makeBackgroundJob([path, chunk] { *chunk = Mix_LoadWAV(path.c_str()); });
+    preloads_.emplace(path, Preload{job, chunk});
+    runInBackground(job);
 }
 
 int SdlMixerAudio::freeChannel() {
