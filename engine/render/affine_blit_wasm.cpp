@@ -9,23 +9,34 @@
 
 namespace engine::blit {
 
-// Cell by cell: built once a picture, where a scan of its texels costs little against the
-// samples it saves.
+// Cell by cell, each a row of its texels at a time: made at a picture's first turned blit,
+// inside a frame, so its rows are compared eight texels at once where they lie inside.
 void PlainCells::build(const Source& s) {
     cw_ = (s.w >> 3) + 1, ch_ = (s.h >> 3) + 1;
     cells_.assign(size_t(cw_) * ch_, Cell{});
     std::vector<uint8_t> plain(cells_.size());
+    const auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(s.data + size_t(y) * s.stride); };
     const auto texel = [&](int x, int y) {
-        return unsigned(x) < unsigned(s.w) && unsigned(y) < unsigned(s.h)
-                   ? reinterpret_cast<const uint32_t*>(s.data + size_t(y) * s.stride)[x]
-                   : 0u;
+        return unsigned(x) < unsigned(s.w) && unsigned(y) < unsigned(s.h) ? row(y)[x] : 0u;
+    };
+    // Texels [x0 - 1, x0 + 7] of row y all `colour`.
+    const auto rowIs = [&](int x0, int y, uint32_t colour) {
+        if (x0 >= 1 && x0 + 8 <= s.w && y >= 0 && y < s.h) {
+            const uint32_t* r = row(y) + x0;
+            const __m128i c = _mm_set1_epi32(int(colour));
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)), c),
+                                               _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 4)), c));
+            return r[-1] == colour && _mm_movemask_epi8(same) == 0xffff;
+        }
+        for (int x = x0 - 1; x <= x0 + 7; ++x)
+            if (texel(x, y) != colour) return false;
+        return true;
     };
     for (int cy = 0; cy < ch_; ++cy)
         for (int cx = 0; cx < cw_; ++cx) {
             const uint32_t colour = texel(8 * cx - 1, 8 * cy - 1);
             bool one = true;
-            for (int y = 8 * cy - 1; one && y <= 8 * cy + 7; ++y)
-                for (int x = 8 * cx - 1; one && x <= 8 * cx + 7; ++x) one = texel(x, y) == colour;
+            for (int y = 8 * cy - 1; one && y <= 8 * cy + 7; ++y) one = rowIs(8 * cx, y, colour);
             cell(cx, cy).colour = colour;
             plain[size_t(cy) * cw_ + cx] = one;
         }
