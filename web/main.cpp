@@ -46,6 +46,7 @@ struct Page {
     bool down = false, paused = false, finished = false;
     int sinceSync = 0;
     uintmax_t storeStamp = 0;  // as last copied to IndexedDB (0: nothing yet)
+    double idleOverrun = 0;    // the longest the background work went past its idle time, seconds
 };
 Page* gPage = nullptr;
 
@@ -56,6 +57,14 @@ void finish(int status) {
     emscripten_cancel_main_loop();
     engine::deliverFinishedWork();
     cakeFinished(status);
+}
+
+// Gives the background work `seconds` of the frame's idle time. A job runs whole once begun,
+// so it may take longer: the longest such overrun is kept, since it delays the next frame.
+void giveIdleTime(Page& p, double seconds) {
+    const auto start = Clock::now();
+    engine::waitForBackgroundIdle(seconds);
+    p.idleOverrun = std::max(p.idleOverrun, std::chrono::duration<double>(Clock::now() - start).count() - seconds);
 }
 
 // A cheap mark of the writable folder's state: the sizes and times of its files.
@@ -114,7 +123,7 @@ void frame() {
             p.screen.draw(false);
             p.times.endFrame(p.view.present(p.screen));
             const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
-            if (spent < 1.0 / 60) engine::waitForBackgroundIdle(1.0 / 60 - spent);
+            if (spent < 1.0 / 60) giveIdleTime(p, 1.0 / 60 - spent);
             if (due > 1) p.times.beginFrame();
             stepped = false;
         }
@@ -126,7 +135,7 @@ void frame() {
     syncStoreIfChanged(p);
     // What is left of the frame goes to the background work (pictures decoding).
     const double left = 1.0 / 60 - std::chrono::duration<double>(Clock::now() - start).count();
-    if (left > 0.002) engine::waitForBackgroundIdle(left - 0.002);
+    if (left > 0.002) giveIdleTime(p, left - 0.002);
 }
 
 }  // namespace
@@ -165,6 +174,9 @@ EMSCRIPTEN_KEEPALIVE void cake_back() {
 
 // The game's clock, seconds since launch (for the page's test, which waits on it).
 EMSCRIPTEN_KEEPALIVE double cake_game_time() { return gPage ? engine::Director::getInstance()->getTotalTime() : 0; }
+
+// The longest the background work went past the idle time a frame gave it, milliseconds.
+EMSCRIPTEN_KEEPALIVE double cake_idle_overrun_ms() { return gPage ? gPage->idleOverrun * 1000 : 0; }
 
 // The page hidden (another tab, the tablet's home button) or shown again.
 EMSCRIPTEN_KEEPALIVE void cake_visible(int visible) {
