@@ -6,6 +6,7 @@
 
 #include "engine/core/layer.h"
 #include "engine/render/affine_blit.h"
+#include "engine/render/erase_blit.h"
 #include "engine/render/stamp_copies.h"
 #include "engine/render/surface_cache.h"
 
@@ -451,6 +452,9 @@ void blitCopy(cairo_t* cr, cairo_surface_t* copy, double x, double y, Rect r, ca
     const AffineTransform at = AffineTransform::translation(r.origin.x, r.origin.y);
     if (blitBeatsUprightScaling() && op != CAIRO_OPERATOR_SOURCE &&
         blitClipped(cairo_get_target(cr), copy, at, opacity, op, {}, clip, BlitEdge::cut))
+        return;
+    if (blitBeatsUprightScaling() && op == CAIRO_OPERATOR_DEST_OUT &&
+        eraseByMask(cairo_get_target(cr), copy, int(r.origin.x), int(r.origin.y), opacity, clip))
         return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
