@@ -104,19 +104,22 @@ void frame() {
         due = p.clock.advance(std::chrono::duration<double>(start - p.last).count());
     }
     p.last = start;
+    const bool everyFrame = p.player && p.o.drawEveryFrame;
     bool stepped = false;
-    if (due > 0) p.times.beginFrame();
+    if (due > 0 && !everyFrame) p.times.beginFrame();
     for (; due > 0; --due) {
         if (p.player) {
             if (auto end = p.player->beforeFrame()) return finish(*end);
             if (p.player->done()) return finish(0);
             if (Clock::now() - start > std::chrono::milliseconds(12)) break;
         }
+        // Timed from here, as the headless runner times its frames: a script's shots are not the frame's.
+        if (everyFrame) p.times.beginFrame();
         const auto frameStart = Clock::now();
         director->stepFrame(float(p.clock.interval()));
         stepped = true;
         if (p.session.quitRequested()) return finish(0);
-        if (p.player && p.o.drawEveryFrame) {
+        if (everyFrame) {
             // Every frame drawn and shown, timed as the window's are, and what is left of its
             // 1/60 s given to the background work while it has any, as the window's loop idles.
             p.times.stepped();
@@ -124,7 +127,6 @@ void frame() {
             p.times.endFrame(p.view.present(p.screen));
             const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
             if (spent < 1.0 / 60) giveIdleTime(p, 1.0 / 60 - spent);
-            if (due > 1) p.times.beginFrame();
             stepped = false;
         }
     }
