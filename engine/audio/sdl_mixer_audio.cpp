@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -93,7 +94,7 @@ SdlMixerAudio::~SdlMixerAudio() {
         if (chunk) Mix_FreeChunk(chunk);
     for (auto& [path, ahead] : preloads_) {
         ahead.job->finish();  // the worker may be decoding it still
-        if (*ahead.chunk) Mix_FreeChunk(*ahead.chunk);
+        if (ahead.decoded->chunk) Mix_FreeChunk(ahead.decoded->chunk);
     }
     Mix_CloseAudio();
     if (mixerInited_) Mix_Quit();
@@ -179,14 +180,17 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
+    std::string error;
     if (auto ahead = preloads_.find(path); ahead != preloads_.end()) {
         ahead->second.job->finish();  // done on the worker by now, as a rule
-        chunk = *ahead->second.chunk;
+        chunk = ahead->second.decoded->chunk;
+        error = ahead->second.decoded->error;
         preloads_.erase(ahead);
     } else {
         chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) error = Mix_GetError();
     }
-    if (!chunk) diag::report(path, std::string("cannot load sound: ") + Mix_GetError());
+    if (!chunk) diag::report(path, "cannot load sound: " + error);
     // A failure is remembered too, so a missing sound is not searched for on every tap.
     chunks_.emplace(path, chunk);
     return chunk;
@@ -197,9 +201,14 @@ void SdlMixerAudio::preloadEffect(const std::string& file) {
     const std::string path = resolve(file);
     if (path.empty() || chunks_.count(path) || preloads_.count(path)) return;  // a missing one is told when played
     // Decoding only reads the file and the mixer's output format, which stays as opened.
-    auto chunk = std::make_shared<Mix_Chunk*>(nullptr);
-    auto job = makeBackgroundJob([path, chunk] { *chunk = Mix_LoadWAV(path.c_str()); });
-    preloads_.emplace(path, Preload{job, chunk});
+    auto decoded = std::make_shared<Preload::Decoded>();
+    auto job = makeBackgroundJob([path, decoded, here = std::this_thread::get_id()] {
+        decoded->chunk = Mix_LoadWAV(path.c_str());
+        if (!decoded->chunk) decoded->error = Mix_GetError();
+        // SDL keeps an error text per thread, freed only for threads SDL made itself.
+        if (std::this_thread::get_id() != here) SDL_TLSCleanup();
+    });
+    preloads_.emplace(path, Preload{job, decoded});
     runInBackground(job);
 }
 

@@ -3,6 +3,7 @@
 // stays silent (with a diagnostic) and still answers every call.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,8 +82,12 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by full path; nullptr = cannot load
     // Effects being decoded ahead, by full path: the job and where it leaves the sound.
     struct Preload {
+        struct Decoded {
+            Mix_Chunk* chunk = nullptr;
+            std::string error;  // why not, taken on the thread that decoded it
+        };
         std::shared_ptr<BackgroundJob> job;
-        std::shared_ptr<Mix_Chunk*> chunk;
+        std::shared_ptr<Decoded> decoded;
     };
     std::unordered_map<std::string, Preload> preloads_;
     _Mix_Music* music_ = nullptr;
