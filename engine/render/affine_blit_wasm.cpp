@@ -1,6 +1,6 @@
 // blitAffine's wide path in the page: turned rows pass over a picture's plain cells as the AVX2
-// path does, and filter the rest four pixels a step with the 128-bit vector way's arithmetic
-// (WebAssembly SIMD), so every pixel is the one the other ways give.
+// path does, and turned and scaled rows are filtered four pixels a step with the 128-bit vector
+// way's arithmetic (WebAssembly SIMD), so every pixel is the one the other ways give.
 #include "engine/render/affine_blit_rows.h"
 
 #if defined(__wasm_simd128__)
@@ -97,10 +97,64 @@ void blitTapsCells(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, u
     }
 }
 
+// blitUpright four pixels a step, with its arithmetic: scaled pictures (a sharp screen's every
+// picture) are most of what a frame resamples.
+template <bool kAdd, Mod kMod>
+void blitUprightWide(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
+                     const Lanes& f) {
+    const int ty = int32_t(v) >> 16;
+    if (ty < 0 || ty >= s.h - 1) return blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, 0, f);  // an edge row
+    const unsigned char* r0 = s.data + size_t(ty) * s.stride;
+    const unsigned char* r1 = r0 + s.stride;
+    const __m128i zero = _mm_setzero_si128(), wy = _mm_set1_epi16(short((v >> 9) & 0x7f));
+    const auto pair = [](const unsigned char* row, int a, int b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + size_t(a) * 4)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + size_t(b) * 4)));
+    };
+    // Two pixels from their texel pairs `t` (top) and `b` (bottom), as blitUpright filters them.
+    const auto filter = [&](__m128i t, __m128i b, uint32_t ua, uint32_t ub) {
+        const __m128i tl = _mm_unpacklo_epi8(t, zero), th = _mm_unpackhi_epi8(t, zero);
+        const __m128i vl =
+            _mm_add_epi16(tl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(b, zero), tl), wy), 7));
+        const __m128i vh =
+            _mm_add_epi16(th, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(b, zero), th), wy), 7));
+        const __m128i left = _mm_unpacklo_epi64(vl, vh), right = _mm_unpackhi_epi64(vl, vh);
+        const short wa = short((ua >> 9) & 0x7f), wb = short((ub >> 9) & 0x7f);
+        const __m128i wx = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
+        return _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), 7));
+    };
+    int x = x0;
+    for (; x + 4 <= x1; x += 4, u += 4 * du) {
+        const uint32_t u1 = u + du, u2 = u1 + du, u3 = u2 + du;
+        const int t0 = int32_t(u) >> 16, t1 = int32_t(u1) >> 16, t2 = int32_t(u2) >> 16, t3 = int32_t(u3) >> 16;
+        const unsigned last = unsigned(s.w - 1);
+        if (unsigned(t0) >= last || unsigned(t1) >= last || unsigned(t2) >= last || unsigned(t3) >= last) {
+            blitTaps<kAdd, kMod>(s, out, x, x + 4, u, v, du, 0, f);  // at the picture's side
+            continue;
+        }
+        const __m128i ta = pair(r0, t0, t1), tb = pair(r0, t2, t3), ba = pair(r1, t0, t1), bb = pair(r1, t2, t3);
+        const __m128i any = _mm_or_si128(_mm_or_si128(ta, tb), _mm_or_si128(ba, bb));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;  // transparent
+        const __m128i first = _mm_shuffle_epi32(ta, 0);
+        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(ta, first), _mm_cmpeq_epi32(tb, first)),
+                                           _mm_and_si128(_mm_cmpeq_epi32(ba, first), _mm_cmpeq_epi32(bb, first)));
+        __m128i lo, hi;
+        if (_mm_movemask_epi8(same) == 0xffff) {
+            lo = hi = _mm_unpacklo_epi8(first, zero);  // sixteen equal texels: nothing to filter
+        } else {
+            lo = filter(ta, ba, u, u1), hi = filter(tb, bb, u2, u3);
+        }
+        put4<kAdd>(out + x, modulate<kMod>(lo, f), modulate<kMod>(hi, f));
+    }
+    if (x < x1) blitUpright<kAdd, kMod>(s, out, x, x1, u, v, du, f);
+}
+
 struct Wide {
     template <bool kAdd, Mod kMod>
     static void row(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                     const Factors& f) {
+        // A step of a whole texel may fall on whole columns, which blitRow takes four at a time.
+        if (dv == 0 && du != 0x10000) return blitUprightWide<kAdd, kMod>(s, out, x0, x1, u, v, du, lanes(f));
         blitRow<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, lanes(f), blitTapsCells<kAdd, kMod>);
     }
 };
