@@ -28,7 +28,9 @@ TexturePtr prop(int w, int h) {
 
 void BM_Blit(benchmark::State& state) {
     const auto path = BlitPath(state.range(0));
-    const bool turned = state.range(1);
+    // 0: upright, 1: turned all round, 2: grown 2.7 times and turned a little (a skeleton's
+    // parts at rest on a sharp screen).
+    const int turned = int(state.range(1));
     const BlitPath was = setBlitPath(path);
     if (blitPath() != path) {
         setBlitPath(was);
@@ -42,7 +44,8 @@ void BM_Blit(benchmark::State& state) {
     for (auto _ : state) {
         // Twenty placements across the frame, 256 x 256 pixels each before scaling.
         for (int i = 0; i < 20; ++i, ++k) {
-            const float deg = turned ? float(k % 360) : 0, s = 0.8f + 0.02f * float(i);
+            const float deg = turned == 1 ? float(k % 360) : turned == 2 ? float(k % 7) - 3 : 0;
+            const float s = turned == 2 ? 2.7f : 0.8f + 0.02f * float(i);
             const auto m = AffineTransform::translation(100 + 30 * i, 150 + 35 * i)
                                .after(AffineTransform::rotation(deg))
                                .after(AffineTransform::scaling(s, s))
@@ -57,6 +60,6 @@ void BM_Blit(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Blit)
-    ->ArgsProduct({{int(BlitPath::plain), int(BlitPath::vector), int(BlitPath::wide)}, {0, 1}})
+    ->ArgsProduct({{int(BlitPath::plain), int(BlitPath::vector), int(BlitPath::wide)}, {0, 1, 2}})
     ->ArgNames({"way", "turned"})
     ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,11 @@
 // The page in a real browser: headless Chromium driven over the DevTools protocol.
 //   node web/browser_test.js SITE OUT DESKTOP_TRACE
 // 1. plays the walkthrough script in the page at 768 x 1024 and keeps its trace, frame times and
-//    shots in OUT (the scene order must be the desktop trace's; the shots are compared by the caller);
-// 2. in the page as a person plays it: Escape and the browser's back must be the back key, a
+//    shots in OUT (the scene order must be the desktop trace's; the shots are compared by the caller),
+//    handing pictures over as in play: the photo must be downloaded and share must go to a
+//    browser's share, each picture named as the desktop names it;
+// 2. in the page as a person plays it: share must download where the browser cannot share,
+//    Escape and the browser's back must be the back key, a
 //    tap (touch events) on the play button, a click on the next button and a drag of the
 //    flour (mouse events) must reach the game, the sounds it played must decode, and hiding
 //    the page must pause it;
@@ -13,7 +16,7 @@
 const fs = require('fs');
 const path = require('path');
 const {serve} = require('./serve.js');
-const {sleep, check, failures, lines, openBrowser, page} = require('./cdp.js');
+const {sleep, check, failures, lines, openBrowser, page, downloadsInto} = require('./cdp.js');
 
 const [site, out, desktopTrace] = process.argv.slice(2);
 const running = (events) => events.filter((e) => e.ev === 'running').map((e) => e.name);
@@ -28,12 +31,48 @@ async function waitForEvent(p, what, test, seconds) {
   return null;
 }
 
+// A browser that shares files, as a tablet's does: what the page hands it is kept in
+// window.cakeShared (each call's files) instead of the share sheet.
+const shareRecorder = `(() => {
+  window.cakeShared = [];
+  const files = (d) => (d && Array.isArray(d.files) ? d.files : []);
+  Object.defineProperty(Navigator.prototype, 'canShare', {configurable: true, value: (d) => files(d).length > 0});
+  Object.defineProperty(Navigator.prototype, 'share', {configurable: true,
+    value: (d) => { window.cakeShared.push(files(d)); return Promise.resolve(); }});
+})();`;
+// A browser without the Web Share API, as desktop browsers are.
+const noShare = 'delete Navigator.prototype.share; delete Navigator.prototype.canShare;';
+
+// The name the desktop gives a picture it hands over: when it was taken, to the second.
+function takenNow(name) {
+  const m = /^cakeparty-(\d{4})-(\d\d)-(\d\d)-(\d\d)(\d\d)(\d\d)\.png$/.exec(name || '');
+  if (!m) return false;
+  const at = new Date(+m[1], m[2] - 1, +m[3], +m[4], +m[5], +m[6]);
+  return Math.abs(Date.now() - at) < 10 * 60 * 1000;
+}
+// Each download finished so far (as downloadsInto lists them) is the picture at `file` in the
+// page, under a name as the desktop gives; `what` says which button.
+async function checkDownloads(p, downloads, count, file, what) {
+  for (const end = Date.now() + 10000; Date.now() < end && downloads.length < count;) await sleep(200);
+  check(downloads.length === count, what + ' downloads ' + count + ' picture (' + downloads.length + ')');
+  const d = downloads[count - 1];
+  if (!d) return;
+  check(takenNow(d.name), what + ' names the download as the desktop names a picture (' + d.name + ')');
+  const want = await p.readBytes(file);
+  check(fs.existsSync(d.file) && fs.readFileSync(d.file).equals(want) && want.subarray(1, 4).toString() === 'PNG',
+        what + ' downloads the game\'s picture, ' + want.length + ' bytes of PNG');
+}
+
 async function walkthrough(base) {
   const b = await openBrowser();
   try {
     const p = await page(b.client, 768, 1024, 1);
     const started = Date.now();
-    await b.client.Page.navigate({url: base + '?script=walkthrough.script&seed=1&frametimes=1'});
+    // Pictures are handed over as in play: the photo downloaded, the share sheet recorded.
+    const downloaded = fs.mkdtempSync(path.join(out, 'downloads-'));
+    const downloads = await downloadsInto(b.client, downloaded);
+    await b.client.Page.addScriptToEvaluateOnNewDocument({source: shareRecorder});
+    await b.client.Page.navigate({url: base + '?script=walkthrough.script&seed=1&frametimes=1&handover=1'});
     if (!(await p.waitFor('the walkthrough ends in the page', 'window.cakeResult !== undefined', 600))) return;
     const status = await p.evaluate('window.cakeResult.status');
     check(status === 0, 'the walkthrough plays to its end in the page (status ' + status + ')');
@@ -45,10 +84,21 @@ async function walkthrough(base) {
     const shots = path.join(out, 'shots');
     fs.mkdirSync(shots, {recursive: true});
     const names = await p.evaluate("Module.FS.readdir('/out/shots').filter((n) => n.endsWith('.png'))");
-    for (const n of names) {
-      const data = await p.evaluate(`(() => { const b = Module.FS.readFile('/out/shots/${n}'); let s = ''; for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192)); return btoa(s); })()`);
-      fs.writeFileSync(path.join(shots, n), Buffer.from(data, 'base64'));
+    for (const n of names) fs.writeFileSync(path.join(shots, n), await p.readBytes('/out/shots/' + n));
+    // The photo button's picture downloaded; share's given to the browser's share, not downloaded.
+    const handed = (call) => lines(trace).filter((e) => e.ev === 'bridge' && e.call === call).map((e) => '/run/data/' + path.basename(e.arg));
+    const photos = handed('saveToGallry'), shares = handed('Open_Share_Sheet');
+    check(photos.length === 1 && shares.length === 1, 'the walkthrough takes a photo and shares (' + photos.length + ', ' + shares.length + ')');
+    if (photos.length) await checkDownloads(p, downloads, 1, photos[0], 'the photo button');
+    const shared = await p.evaluate('window.cakeShared.map((files) => files.map((f) => ({name: f.name, type: f.type})))');
+    const file = shared.length === 1 && shared[0].length === 1 ? shared[0][0] : null;
+    check(!!file && file.type === 'image/png' && takenNow(file.name),
+          'share hands the browser one PNG picture, named as the desktop names it (' + JSON.stringify(shared) + ')');
+    if (file && shares.length) {
+      const bytes = Buffer.from(await p.evaluate(p.base64('window.cakeShared[0][0].arrayBuffer().then((a) => new Uint8Array(a))')), 'base64');
+      check(bytes.equals(await p.readBytes(shares[0])), 'share hands over the game\'s picture');
     }
+    check(downloads.length === 1, 'what the browser shares is not downloaded too (' + downloads.length + ' downloads)');
     const want = running(lines(fs.readFileSync(desktopTrace, 'utf8'))), got = running(lines(trace));
     check(JSON.stringify(got) === JSON.stringify(want),
           'the scenes run in the desktop\'s order (' + got.length + ' of ' + want.length + ')' +
@@ -69,9 +119,20 @@ async function playing(base) {
   try {
     const p = await page(b.client, 768, 1024, 1);
     const {Input, Page} = b.client;
+    const downloads = await downloadsInto(b.client, fs.mkdtempSync(path.join(out, 'downloads-')));
+    await Page.addScriptToEvaluateOnNewDocument({source: noShare});
     await Page.navigate({url: base + '?trace=1&seed=1'});
     const main = await waitForEvent(p, 'the main screen runs', (e) => e.ev === 'running' && e.name === 'MainScreen', 60);
     if (!main || !(await waitGameTime(p, main.t + 5, 'the main screen\'s buttons arrive'))) return;
+    // The share button where the browser cannot share: the picture is downloaded instead.
+    const share = css(53, 984.5);
+    await Input.dispatchMouseEvent({type: 'mousePressed', x: share.x, y: share.y, button: 'left', clickCount: 1});
+    await Input.dispatchMouseEvent({type: 'mouseReleased', x: share.x, y: share.y, button: 'left', clickCount: 1});
+    const shared = await waitForEvent(p, 'the share button reaches the game', (e) => e.ev === 'bridge' && e.call === 'Open_Share_Sheet', 10);
+    if (!shared) return;
+    await checkDownloads(p, downloads, 1, '/data/Image_Save.png', 'share without the browser\'s share');
+    // The main screen takes keys again once the button's press is over.
+    if (!(await waitGameTime(p, shared.t + 1, 'the share button\'s press ends'))) return;
     // Escape, then the browser's back: each the back key, which the main screen answers with
     // the quit question (the shell's getInstance call).
     const asked = async () => (await traceOf(p)).filter((e) => e.ev === 'bridge' && e.call === 'getInstance').length;

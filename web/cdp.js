@@ -53,6 +53,10 @@ async function page(client, width, height, ratio) {
     return r.result.value;
   };
   const readText = (file) => evaluate(`(() => { try { return Module.FS.readFile(${JSON.stringify(file)}, {encoding: 'utf8'}); } catch (e) { return ''; } })()`);
+  // Bytes in the page as base64: returned by value, an array of numbers would be far larger.
+  const base64 = (bytes) => `(async () => { const b = await (${bytes}); let s = ''; for (let i = 0; i < b.length; i += 8192)
+                                s += String.fromCharCode.apply(null, b.subarray(i, i + 8192)); return btoa(s); })()`;
+  const readBytes = async (file) => Buffer.from(await evaluate(base64(`Module.FS.readFile(${JSON.stringify(file)})`)), 'base64');
   const waitFor = async (what, expression, seconds) => {
     for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200))
       // A page still loading (or reloading) may not answer yet.
@@ -60,7 +64,19 @@ async function page(client, width, height, ratio) {
     check(false, what + ' (within ' + seconds + ' s)');
     return false;
   };
-  return {evaluate, readText, waitFor};
+  return {evaluate, readText, readBytes, base64, waitFor};
 }
 
-module.exports = {sleep, check, failures, lines, openBrowser, page};
+// Lets the browser download into `dir` and returns the list it fills with each finished
+// download's {name, file} as it comes.
+async function downloadsInto(client, dir) {
+  const names = new Map(), done = [];
+  client.Browser.downloadWillBegin((e) => names.set(e.guid, e.suggestedFilename));
+  client.Browser.downloadProgress((e) => {
+    if (e.state === 'completed') done.push({name: names.get(e.guid), file: path.join(dir, names.get(e.guid))});
+  });
+  await client.Browser.setDownloadBehavior({behavior: 'allow', downloadPath: dir, eventsEnabled: true});
+  return done;
+}
+
+module.exports = {sleep, check, failures, lines, openBrowser, page, downloadsInto};

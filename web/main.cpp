@@ -46,6 +46,7 @@ struct Page {
     bool down = false, paused = false, finished = false;
     int sinceSync = 0;
     uintmax_t storeStamp = 0;  // as last copied to IndexedDB (0: nothing yet)
+    double idleOverrun = 0;    // the longest the background work went past its idle time, seconds
 };
 Page* gPage = nullptr;
 
@@ -56,6 +57,14 @@ void finish(int status) {
     emscripten_cancel_main_loop();
     engine::deliverFinishedWork();
     cakeFinished(status);
+}
+
+// Gives the background work `seconds` of the frame's idle time. A job runs whole once begun,
+// so it may take longer: the longest such overrun is kept, since it delays the next frame.
+void giveIdleTime(Page& p, double seconds) {
+    const auto start = Clock::now();
+    engine::waitForBackgroundIdle(seconds);
+    p.idleOverrun = std::max(p.idleOverrun, std::chrono::duration<double>(Clock::now() - start).count() - seconds);
 }
 
 // A cheap mark of the writable folder's state: the sizes and times of its files.
@@ -95,27 +104,29 @@ void frame() {
         due = p.clock.advance(std::chrono::duration<double>(start - p.last).count());
     }
     p.last = start;
+    const bool everyFrame = p.player && p.o.drawEveryFrame;
     bool stepped = false;
-    if (due > 0) p.times.beginFrame();
+    if (due > 0 && !everyFrame) p.times.beginFrame();
     for (; due > 0; --due) {
         if (p.player) {
             if (auto end = p.player->beforeFrame()) return finish(*end);
             if (p.player->done()) return finish(0);
             if (Clock::now() - start > std::chrono::milliseconds(12)) break;
         }
+        // Timed from here, as the headless runner times its frames: a script's shots are not the frame's.
+        if (everyFrame) p.times.beginFrame();
         const auto frameStart = Clock::now();
         director->stepFrame(float(p.clock.interval()));
         stepped = true;
         if (p.session.quitRequested()) return finish(0);
-        if (p.player && p.o.drawEveryFrame) {
+        if (everyFrame) {
             // Every frame drawn and shown, timed as the window's are, and what is left of its
             // 1/60 s given to the background work while it has any, as the window's loop idles.
             p.times.stepped();
             p.screen.draw(false);
             p.times.endFrame(p.view.present(p.screen));
             const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
-            if (spent < 1.0 / 60) engine::waitForBackgroundIdle(1.0 / 60 - spent);
-            if (due > 1) p.times.beginFrame();
+            if (spent < 1.0 / 60) giveIdleTime(p, 1.0 / 60 - spent);
             stepped = false;
         }
     }
@@ -126,7 +137,7 @@ void frame() {
     syncStoreIfChanged(p);
     // What is left of the frame goes to the background work (pictures decoding).
     const double left = 1.0 / 60 - std::chrono::duration<double>(Clock::now() - start).count();
-    if (left > 0.002) engine::waitForBackgroundIdle(left - 0.002);
+    if (left > 0.002) giveIdleTime(p, left - 0.002);
 }
 
 }  // namespace
@@ -165,6 +176,9 @@ EMSCRIPTEN_KEEPALIVE void cake_back() {
 
 // The game's clock, seconds since launch (for the page's test, which waits on it).
 EMSCRIPTEN_KEEPALIVE double cake_game_time() { return gPage ? engine::Director::getInstance()->getTotalTime() : 0; }
+
+// The longest the background work went past the idle time a frame gave it, milliseconds.
+EMSCRIPTEN_KEEPALIVE double cake_idle_overrun_ms() { return gPage ? gPage->idleOverrun * 1000 : 0; }
 
 // The page hidden (another tab, the tablet's home button) or shown again.
 EMSCRIPTEN_KEEPALIVE void cake_visible(int visible) {

@@ -1,6 +1,7 @@
 #include "web/web_view.h"
 
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <cairo.h>
 
@@ -25,7 +26,7 @@ EM_JS(void, cakeCanvasPut, (const uint8_t* rgba, int ow, int oh, int x, int y, i
     const c = Module.canvas;
     if (!Module.firstFrameAt) Module.firstFrameAt = performance.now();
     if (c.width != ow || c.height != oh) { c.width = ow; c.height = oh; }
-    if (!Module.cakeContext || Module.cakeContext.canvas !== c) Module.cakeContext = c.getContext('2d');
+    if (!Module.cakeContext || Module.cakeContext.canvas !== c) Module.cakeContext = c.getContext('2d', {alpha: false});
     const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, ow * oh * 4), ow, oh);
     Module.cakeContext.putImageData(image, 0, 0, x, y, w, h);
 });
@@ -38,7 +39,13 @@ void toRgba(cairo_surface_t* from, engine::PixelBox b, uint8_t* to, int toW, int
     for (int y = b.y0; y < b.y1; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         auto* out = reinterpret_cast<uint32_t*>(to + (size_t(y + dy) * toW + dx) * 4);
-        for (int x = b.x0; x < b.x1; ++x) {
+        int x = b.x0;
+        // Four at a time: each pixel's blue and red bytes swapped, alpha set.
+        const v128_t order = wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        const v128_t opaque = wasm_i32x4_splat(int32_t(0xff000000u));
+        for (; x + 4 <= b.x1; x += 4)
+            wasm_v128_store(out + x, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(in + x), order), opaque));
+        for (; x < b.x1; ++x) {
             const uint32_t p = in[x];
             out[x] = 0xff000000u | (p & 0xff) << 16 | (p & 0xff00) | (p >> 16 & 0xff);
         }

@@ -36,6 +36,9 @@ public:
     /// cannot be played still gets a fresh id, so stopping it later is harmless.
     virtual unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
                                 float pan = 0.0f, float gain = 1.0f) = 0;
+    /// Decodes effect `file` ahead, off the frame, so that its first playEffect does not decode
+    /// it there (a song takes a frame's time or more). Not recorded; nothing to hear.
+    virtual void preloadEffect(const std::string& file) { (void)file; }
     /// Stops one effect; a finished, stopped or unknown id does nothing.
     virtual void stopEffect(unsigned id) = 0;
     /// Stops every effect.

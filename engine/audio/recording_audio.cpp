@@ -93,6 +93,10 @@ void RecordingAudio::setBackgroundMusicVolume(float volume) {
 
 float RecordingAudio::getBackgroundMusicVolume() const { return musicVolume_; }
 
+void RecordingAudio::preloadEffect(const std::string& file) {
+    if (forward_) forward_->preloadEffect(file);
+}
+
 unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     const unsigned id = ++lastId_;
     playing_.insert(id);

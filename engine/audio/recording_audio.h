@@ -85,6 +85,7 @@ public:
     float getBackgroundMusicVolume() const override;
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f) override;
+    void preloadEffect(const std::string& file) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
     void pauseAllEffects() override;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -91,6 +92,10 @@ SdlMixerAudio::~SdlMixerAudio() {
     if (music_) Mix_FreeMusic(music_);
     for (auto& [path, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
+    for (auto& [path, ahead] : preloads_) {
+        ahead.job->finish();  // the worker may be decoding it still
+        if (ahead.decoded->chunk) Mix_FreeChunk(ahead.decoded->chunk);
+    }
     Mix_CloseAudio();
     if (mixerInited_) Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -174,11 +179,37 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     }
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) diag::report(path, std::string("cannot load sound: ") + Mix_GetError());
+    Mix_Chunk* chunk = nullptr;
+    std::string error;
+    if (auto ahead = preloads_.find(path); ahead != preloads_.end()) {
+        ahead->second.job->finish();  // done on the worker by now, as a rule
+        chunk = ahead->second.decoded->chunk;
+        error = ahead->second.decoded->error;
+        preloads_.erase(ahead);
+    } else {
+        chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) error = Mix_GetError();
+    }
+    if (!chunk) diag::report(path, "cannot load sound: " + error);
     // A failure is remembered too, so a missing sound is not searched for on every tap.
     chunks_.emplace(path, chunk);
     return chunk;
+}
+
+void SdlMixerAudio::preloadEffect(const std::string& file) {
+    if (!open_) return;
+    const std::string path = resolve(file);
+    if (path.empty() || chunks_.count(path) || preloads_.count(path)) return;  // a missing one is told when played
+    // Decoding only reads the file and the mixer's output format, which stays as opened.
+    auto decoded = std::make_shared<Preload::Decoded>();
+    auto job = makeBackgroundJob([path, decoded, here = std::this_thread::get_id()] {
+        decoded->chunk = Mix_LoadWAV(path.c_str());
+        if (!decoded->chunk) decoded->error = Mix_GetError();
+        // SDL keeps an error text per thread, freed only for threads SDL made itself.
+        if (std::this_thread::get_id() != here) SDL_TLSCleanup();
+    });
+    preloads_.emplace(path, Preload{job, decoded});
+    runInBackground(job);
 }
 
 int SdlMixerAudio::freeChannel() {

@@ -3,11 +3,13 @@
 // stays silent (with a diagnostic) and still answers every call.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/core/background.h"
 
 struct Mix_Chunk;
 struct _Mix_Music;
@@ -50,6 +52,8 @@ public:
     float getBackgroundMusicVolume() const override;
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f) override;
+    /// Decodes it on the background worker; its first play takes the result, waiting if need be.
+    void preloadEffect(const std::string& file) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
     void pauseAllEffects() override;
@@ -76,6 +80,16 @@ private:
     float effectsVolume_ = 1.0f;
     std::vector<Channel> channels_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by full path; nullptr = cannot load
+    // Effects being decoded ahead, by full path: the job and where it leaves the sound.
+    struct Preload {
+        struct Decoded {
+            Mix_Chunk* chunk = nullptr;
+            std::string error;  // why not, taken on the thread that decoded it
+        };
+        std::shared_ptr<BackgroundJob> job;
+        std::shared_ptr<Decoded> decoded;
+    };
+    std::unordered_map<std::string, Preload> preloads_;
     _Mix_Music* music_ = nullptr;
 };
 

@@ -54,7 +54,7 @@ bool blitAffineRuns(cairo_surface_t* dst, cairo_surface_t* src, const AffineTran
 enum class BlitPath {
     plain,   ///< plain C++, one pixel at a time
     vector,  ///< 128-bit vectors: SSE2 on x86, WebAssembly SIMD in the browser
-    wide,    ///< turned pictures four pixels a step with AVX2, on x86 processors that have it
+    wide,    ///< turned pictures four pixels a step: AVX2 on x86 processors that have it, SIMD in the page
 };
 
 /// Makes blitAffine take `path`, or the best this build and processor have below it (the best

@@ -111,37 +111,66 @@ CAKE_AVX2 inline __m256i pairs(__m128i a, __m128i b) {
     return _mm256_set_m128i(_mm_unpackhi_epi32(a, b), _mm_unpacklo_epi32(a, b));
 }
 
+// The 64-bit pairs at `p0` .. `p3`, as four lanes.
+CAKE_AVX2 inline __m256i pairs4(const unsigned char* p0, const unsigned char* p1, const unsigned char* p2,
+                                const unsigned char* p3) {
+    const auto pair = [](const unsigned char* a, const unsigned char* b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    };
+    return _mm256_set_m128i(pair(p2, p3), pair(p0, p1));
+}
+
+// The top and bottom pairs at byte offsets `at` from the picture's start, one by one: gathers
+// are slower on some processors.
+CAKE_AVX2 inline void load4(const Source& s, __m128i top, __m128i bottom, __m256i& t, __m256i& b) {
+    const unsigned char* d = s.data;
+    t = pairs4(d + _mm_cvtsi128_si32(top), d + _mm_extract_epi32(top, 1), d + _mm_extract_epi32(top, 2),
+               d + _mm_extract_epi32(top, 3));
+    b = pairs4(d + _mm_cvtsi128_si32(bottom), d + _mm_extract_epi32(bottom, 1), d + _mm_extract_epi32(bottom, 2),
+               d + _mm_extract_epi32(bottom, 3));
+}
+
 // The 2 x 2 blocks of four samples at texel positions (`tx`, `ty`), as `t` (top pairs) and
-// `b` (bottom pairs), one 64-bit pair per sample; `edge`, all through the edge rule.
-CAKE_AVX2 inline void blocks4(const Source& s, __m128i tx, __m128i ty, __m128i wEdge, __m128i hEdge, bool edge,
+// `b` (bottom pairs), one 64-bit pair per sample; `thin` (a picture one texel wide or high),
+// all through the gathering edge rule.
+CAKE_AVX2 inline void blocks4(const Source& s, __m128i tx, __m128i ty, __m128i wEdge, __m128i hEdge, bool thin,
                               __m256i& t, __m256i& b) {
     // Unsigned: a texel left of or above the picture wraps past the limit.
     const __m128i inside = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epu32(tx, wEdge), tx),
                                          _mm_cmpeq_epi32(_mm_min_epu32(ty, hEdge), ty));
-    const size_t stride = s.stride;
-    if (!edge && _mm_movemask_epi8(inside) == 0xffff) {
-        // Loads one by one: gathers are slower on some processors.
-        const __m128i at = _mm_add_epi32(_mm_mullo_epi32(ty, _mm_set1_epi32(int(stride))), _mm_slli_epi32(tx, 2));
-        const unsigned char* const p0 = s.data + _mm_cvtsi128_si32(at);
-        const unsigned char* const p1 = s.data + _mm_extract_epi32(at, 1);
-        const unsigned char* const p2 = s.data + _mm_extract_epi32(at, 2);
-        const unsigned char* const p3 = s.data + _mm_extract_epi32(at, 3);
-        const auto pair = [](const unsigned char* a, const unsigned char* b) {
-            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
-                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
-        };
-        t = _mm256_set_m128i(pair(p2, p3), pair(p0, p1));
-        b = _mm256_set_m128i(pair(p2 + stride, p3 + stride), pair(p0 + stride, p1 + stride));
+    const __m128i stride = _mm_set1_epi32(int(s.stride));
+    if (!thin && _mm_movemask_epi8(inside) == 0xffff) {
+        const __m128i at = _mm_add_epi32(_mm_mullo_epi32(ty, stride), _mm_slli_epi32(tx, 2));
+        load4(s, at, _mm_add_epi32(at, stride), t, b);
         return;
     }
-    // At the picture's edge: each texel from its place clamped into the picture (so repeating
-    // the edge, as padding does), and cleared where it lies outside unless padded.
     const __m128i one = _mm_set1_epi32(1), w1 = _mm_set1_epi32(s.w - 1), h1 = _mm_set1_epi32(s.h - 1);
+    const __m128i ty1 = _mm_add_epi32(ty, one);
+    if (!thin && !s.pad) {
+        // At the picture's edge, clear outside: each pair is loaded from the nearest place
+        // inside (a column [0, w - 2] and rows clamped) and shifted into place, the texels that
+        // lie outside shifted out or masked off; a sample further out shifts all out.
+        const __m128i cx = clampTo(tx, wEdge);
+        const __m128i off = _mm_sub_epi32(tx, cx);  // -1: one texel left of the pair, 1: right
+        const __m128i two = _mm_set1_epi32(2);
+        const __m128i left = _mm_slli_epi32(_mm_min_epi32(_mm_max_epi32(_mm_sub_epi32(_mm_setzero_si128(), off), _mm_setzero_si128()), two), 5);
+        const __m128i right = _mm_slli_epi32(_mm_min_epi32(_mm_max_epi32(off, _mm_setzero_si128()), two), 5);
+        const __m128i col = _mm_slli_epi32(cx, 2);
+        load4(s, _mm_add_epi32(_mm_mullo_epi32(clampTo(ty, h1), stride), col),
+              _mm_add_epi32(_mm_mullo_epi32(clampTo(ty1, h1), stride), col), t, b);
+        const __m256i sl = _mm256_cvtepu32_epi64(left), sr = _mm256_cvtepu32_epi64(right);
+        t = _mm256_and_si256(_mm256_srlv_epi64(_mm256_sllv_epi64(t, sl), sr), _mm256_cvtepi32_epi64(inRange(ty, h1)));
+        b = _mm256_and_si256(_mm256_srlv_epi64(_mm256_sllv_epi64(b, sl), sr), _mm256_cvtepi32_epi64(inRange(ty1, h1)));
+        return;
+    }
+    // Padded or thin: each texel from its place clamped into the picture (so repeating the
+    // edge, as padding does), and cleared where it lies outside unless padded.
     const __m128i all = _mm_set1_epi32(-1);
     const auto within = [&](__m128i c, __m128i hi) { return s.pad ? all : inRange(c, hi); };
-    const __m128i tx1 = _mm_add_epi32(tx, one), ty1 = _mm_add_epi32(ty, one);
+    const __m128i tx1 = _mm_add_epi32(tx, one);
     const __m128i x0 = clampTo(tx, w1), x1 = clampTo(tx1, w1);
-    const __m128i pitch = _mm_set1_epi32(int(stride / 4));
+    const __m128i pitch = _mm_set1_epi32(int(s.stride / 4));
     const __m128i r0 = _mm_mullo_epi32(clampTo(ty, h1), pitch), r1 = _mm_mullo_epi32(clampTo(ty1, h1), pitch);
     const __m128i inX0 = within(tx, w1), inX1 = within(tx1, w1), inY0 = within(ty, h1), inY1 = within(ty1, h1);
     // Sample k's pair as dwords 2k and 2k + 1.

@@ -94,6 +94,11 @@ RowFunction vectorRow(bool add, bool tinted, bool faded);
 #define CAKE_BLIT_WIDE 1
 RowFunction wideRow(bool add, bool tinted, bool faded);
 bool hasAvx2();
+#elif defined(__wasm_simd128__)
+// In the page the wide path is WebAssembly SIMD (affine_blit_wasm.cpp), there wherever the page runs.
+#define CAKE_BLIT_WIDE 1
+RowFunction wideRow(bool add, bool tinted, bool faded);
+inline bool hasAvx2() { return true; }
 #endif
 
 }  // namespace engine::blit

@@ -6,6 +6,7 @@
 
 #include "engine/core/layer.h"
 #include "engine/render/affine_blit.h"
+#include "engine/render/erase_blit.h"
 #include "engine/render/stamp_copies.h"
 #include "engine/render/surface_cache.h"
 
@@ -390,6 +391,11 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     if (whole && !aligned && cheaper &&
         blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut))
         return;
+    // Laid on whole pixels, the same holds where pixman has no vector path.
+    if (whole && aligned && blitBeatsUprightScaling() && op != CAIRO_OPERATOR_SOURCE &&
+        blitClipped(cairo_get_target(cr), surface, AffineTransform::translation(std::round(m.tx), std::round(m.ty)),
+                    opacity, op, {}, clip, BlitEdge::cut))
+        return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
@@ -438,8 +444,18 @@ bool opaque(cairo_surface_t* s) {
     return true;
 }
 
-// Paints `copy`, its origin at (x, y) target pixels unscaled, over the target rectangle `r`.
-void blitCopy(cairo_t* cr, cairo_surface_t* copy, double x, double y, Rect r, cairo_operator_t op, uint8_t opacity) {
+// Paints `copy`, its origin at (x, y) target pixels unscaled, over the target rectangle `r`
+// (the copy's own pixels, `clip` the boxes cairo's clip holds).
+void blitCopy(cairo_t* cr, cairo_surface_t* copy, double x, double y, Rect r, cairo_operator_t op, uint8_t opacity,
+              const std::vector<PixelBox>* clip) {
+    // Where pixman has no vector path, laying a picture on whole pixels costs less through our blit.
+    const AffineTransform at = AffineTransform::translation(r.origin.x, r.origin.y);
+    if (blitBeatsUprightScaling() && op != CAIRO_OPERATOR_SOURCE &&
+        blitClipped(cairo_get_target(cr), copy, at, opacity, op, {}, clip, BlitEdge::cut))
+        return;
+    if (blitBeatsUprightScaling() && op == CAIRO_OPERATOR_DEST_OUT &&
+        eraseByMask(cairo_get_target(cr), copy, int(r.origin.x), int(r.origin.y), opacity, clip))
+        return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, op);
@@ -543,7 +559,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     // An opaque copy drawn over at full strength simply replaces what is under it.
     const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solidCopy;
     blitCopy(cr(), copy, ix0, iy0, {float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)},
-             replaces ? CAIRO_OPERATOR_SOURCE : op, opacity);
+             replaces ? CAIRO_OPERATOR_SOURCE : op, opacity, clip());
 }
 
 void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
@@ -632,7 +648,7 @@ void Renderer::paintStamp(const Texture& tex, const AffineTransform& nodeToWorld
     double dx = 0, dy = 0;
     cairo_surface_get_device_offset(copy, &dx, &dy);
     const int cw = cairo_image_surface_get_width(copy), ch = cairo_image_surface_get_height(copy);
-    blitCopy(cr(), copy, px, py, {float(px - dx), float(py - dy), float(cw), float(ch)}, op, opacity);
+    blitCopy(cr(), copy, px, py, {float(px - dx), float(py - dy), float(cw), float(ch)}, op, opacity, clip());
 }
 
 void Renderer::fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B color, uint8_t opacity,

@@ -1,5 +1,6 @@
 #include "game/celebration/phase_7.h"
 
+#include "engine/audio/audio_engine.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
@@ -28,6 +29,7 @@ bool phase_7::init() {
     createBackground();
     createHeaderButtons();
     if (!buildScene()) return false;
+    engine::audio().preloadEffect(kBirthdaySong);
     scheduleOnce([this](float) { Start_Vocal(); }, kEntrySeconds, "Start_Vocal");
     schedule([this](float) { HidePanel(); }, "HidePanel");
     createKeyListener();

@@ -77,6 +77,9 @@ public:
     void allCandlesLit();
     /// The lights go out (phase_7_party*.cpp).
     void light_off();
+    /// The song the lights-off step plays: decoded ahead from the scene's start, as decoding
+    /// it when the lights go out takes a whole frame.
+    static constexpr const char* kBirthdaySong = "Music_HBD.mp3";
     /// The particle file planted candle k bursts with when lit: "firework<i-1>.plist" for
     /// item i of the first family, "" for the others (they spark).
     static std::string fireworkFile(int k);

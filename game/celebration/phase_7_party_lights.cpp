@@ -98,7 +98,7 @@ void phase_7::light_off() {
     glowOverlay->setOpacity(0);
     glowOverlay->runAction(RepeatForever::create(Sequence::create(FadeTo::create(1.2f, 255), FadeTo::create(1.2f, 150))));
     audio().pauseBackgroundMusic();
-    birthdaySongId = cakeparty::playEffect("Music_HBD.mp3");
+    birthdaySongId = cakeparty::playEffect(kBirthdaySong);
     runCues(kLightOffCues);
 }
 

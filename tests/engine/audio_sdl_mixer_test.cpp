@@ -295,6 +295,24 @@ TEST_F(SdlMixerAudioTest, UnplayableFilesPlayNothingButGetFreshIds) {
     EXPECT_TRUE(a.isEffectPlaying(a.playEffect(file("long.wav"))));
 }
 
+TEST_F(SdlMixerAudioTest, AnEffectDecodedAheadPlaysAsOneDecodedOnTheSpot) {
+    // With the worker held, the first play decodes it itself; with it running, the worker does.
+    for (const bool held : {true, false}) {
+        engine::pauseBackgroundWorker(held);
+        SdlMixerAudio a;
+        ASSERT_TRUE(a.isOpen());
+        a.preloadEffect(file("long.wav"));
+        a.preloadEffect(file("long.wav"));  // asked twice: decoded once
+        for (const char* bad : {"missing.mp3", "garbage.mp3"}) a.preloadEffect(file(bad));
+        const unsigned id = a.playEffect(file("long.wav"));
+        EXPECT_TRUE(a.isEffectPlaying(id)) << held;
+        EXPECT_EQ(Mix_GetChunk(a.channelOf(id)), Mix_GetChunk(a.channelOf(a.playEffect(file("long.wav"))))) << held;
+        EXPECT_FALSE(a.isEffectPlaying(a.playEffect(file("garbage.mp3")))) << held;
+        a.preloadEffect(file("short.wav"));  // never played: let go with the mixer
+    }
+    engine::pauseBackgroundWorker(false);
+}
+
 TEST_F(SdlMixerAudioTest, FileNamesGoThroughThePathResolver) {
     SdlMixerAudio a(SdlMixerAudioDef{.resolve = [](const std::string& name) {
         return name == "Tap Button.mp3" ? file("long.wav") : std::string();

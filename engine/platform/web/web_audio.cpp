@@ -14,6 +14,7 @@ namespace {
 EM_JS(void, cakeAudioPlay, (unsigned id, const char* path, int loop, float pitch, float pan, float gain, float volume, int paused), {
     Module.cakeAudio.play(id, UTF8ToString(path), loop, pitch, pan, gain, volume, paused);
 });
+EM_JS(void, cakeAudioPreload, (const char* path), { Module.cakeAudio.buffer(UTF8ToString(path)); });
 EM_JS(void, cakeAudioStop, (unsigned id), { Module.cakeAudio.stop(id); });
 EM_JS(void, cakeAudioPause, (unsigned id, int paused), { Module.cakeAudio.pause(id, paused); });
 EM_JS(void, cakeAudioVolume, (unsigned id, float v), { Module.cakeAudio.volume(id, v); });
@@ -67,6 +68,11 @@ unsigned WebAudio::playEffect(const std::string& file, bool loop, float pitch, f
         cakeAudioPlay(id, path.c_str(), loop, std::isfinite(pitch) ? pitch : 1, std::isfinite(pan) ? std::clamp(pan, -1.f, 1.f) : 0,
                       unit(gain), effectsVolume_, false);
     return id;
+}
+// The browser decodes off the page's thread; started ahead, the sound is ready when played.
+void WebAudio::preloadEffect(const std::string& file) {
+    const std::string path = resolve(file);
+    if (!path.empty()) cakeAudioPreload(path.c_str());
 }
 void WebAudio::stopEffect(unsigned id) {
     if (id != kMusic) cakeAudioStop(id);
