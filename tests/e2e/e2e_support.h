@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -89,6 +91,15 @@ public:
     }
     void signal(int sig) {
         if (running()) kill(pid_, sig);
+    }
+    /// Waits for the end, but not past `most`: false if it is still running then.
+    bool waitAtMost(std::chrono::milliseconds most) {
+        const auto until = std::chrono::steady_clock::now() + most;
+        while (running()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
     /// Waits for the end: its status (-1 when it never started), what it wrote.
     RunResult wait() {
