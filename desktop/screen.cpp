@@ -44,9 +44,7 @@ engine::ViewFit Screen::fit() const {
     return f;
 }
 
-void Screen::draw(bool waitForPictures) {
-    // One frame is enough: the frame is noted before any pixel is drawn, so a frame that misses
-    // a picture leaves the last one untouched.
+void Screen::prepare() {
     const engine::Size win = designCanvas();
     const engine::ViewFit f = fit();
     if (renderer_->pixelWidth() != int(std::lround(win.width * f.scale)) ||
@@ -55,6 +53,13 @@ void Screen::draw(bool waitForPictures) {
         changed_.clear();
         barsKnown_ = false;
     }
+}
+
+void Screen::draw(bool waitForPictures) {
+    // One frame is enough: the frame is noted before any pixel is drawn, so a frame that misses
+    // a picture leaves the last one untouched.
+    prepare();
+    const engine::ViewFit f = fit();
     renderer_->setWaitForPictures(waitForPictures);
     renderer_->takeMissedPictures();
     renderer_->beginFrame();

@@ -31,6 +31,9 @@ public:
     /// changed since the last frame. Without `waitForPictures` a frame that would lack pictures
     /// still being decoded is not shown: the last frame stays.
     void draw(bool waitForPictures = true);
+    /// Makes the frame for the output as it is now, as the next draw() would: the first touch of
+    /// a large frame's memory is paid for here (the page's start) rather than by a frame.
+    void prepare();
     /// Writes the output as last drawn as a PNG (RGB): the frame, with its bars when the output
     /// has another shape. False when it cannot be written.
     bool save(const std::string& path) const;

@@ -240,6 +240,10 @@ int main(int argc, char** argv) {
         WebView::outputSize(&ow, &oh);
         p.screen.setOutput(ow, oh);
     }
+    // The frame and the canvas's copy of it are large at a high pixel ratio: made before the
+    // first frame, which would otherwise pay for touching all that memory first.
+    p.screen.prepare();
+    p.view.prepare(p.screen);
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

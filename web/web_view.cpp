@@ -56,29 +56,63 @@ void toRgba(cairo_surface_t* from, engine::PixelBox b, uint8_t* to, int toW, int
 
 void WebView::outputSize(int* w, int* h) { cakeCanvasSize(w, h); }
 
+void WebView::outputOf(const Screen& screen, int* w, int* h, engine::ViewFit* fit) {
+    cairo_surface_t* frame = const_cast<Screen&>(screen).renderer().frame();
+    const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
+    // A screen given no output (a script's run, as headless) is shown as its frame.
+    const bool own = screen.outputWidth() > 0 && screen.outputHeight() > 0;
+    *w = own ? screen.outputWidth() : fw;
+    *h = own ? screen.outputHeight() : fh;
+    *fit = own ? screen.fit() : engine::ViewFit{0, 0, fw, fh, 1};
+}
+
+void WebView::fitOutput(int w, int h) {
+    if (rgba_.size() != size_t(w) * h * 4) rgba_.assign(size_t(w) * h * 4, 0);
+}
+
+void WebView::prepare(const Screen& screen) {
+    int ow = 0, oh = 0;
+    engine::ViewFit fit;
+    outputOf(screen, &ow, &oh, &fit);
+    fitOutput(ow, oh);
+}
+
 bool WebView::present(Screen& screen) {
     std::vector<engine::PixelBox> changed = screen.takeChanged();
     cairo_surface_t* frame = screen.renderer().frame();
     cairo_surface_flush(frame);
     const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
-    // A screen given no output (a script's run, as headless) is shown as its frame.
-    const bool own = screen.outputWidth() > 0 && screen.outputHeight() > 0;
-    const int ow = own ? screen.outputWidth() : fw, oh = own ? screen.outputHeight() : fh;
-    const engine::ViewFit fit = own ? screen.fit() : engine::ViewFit{0, 0, fw, fh, 1};
+    int ow = 0, oh = 0;
+    engine::ViewFit fit;
+    outputOf(screen, &ow, &oh, &fit);
     const bool sameFit = fit.x == shownFit_.x && fit.y == shownFit_.y && fit.w == shownFit_.w && fit.h == shownFit_.h;
     if (!sameFit || ow != shownW_ || oh != shownH_) whole_ = true;
     const bool bars = fit.hasBars(ow, oh) && (whole_ || screen.barsVersion() != shownBars_);
     if (!whole_ && !bars && changed.empty()) return false;
-    if (rgba_.size() != size_t(ow) * oh * 4) rgba_.assign(size_t(ow) * oh * 4, 0);
+    fitOutput(ow, oh);
     if (bars || whole_) {
-        // The whole output: the bars painted around the game's place, then the frame.
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ow, oh);
-        cairo_t* cr = cairo_create(s);
-        engine::paintBars(cr, {fit.x, fit.y, fit.x + fit.w, fit.y + fit.h}, ow, oh, screen.bars());
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        toRgba(s, {0, 0, ow, oh}, rgba_.data(), ow, 0, 0);
-        cairo_surface_destroy(s);
+        // The whole output: the bars painted around the game's place, then the frame. Each bar
+        // is painted whole in a picture of its own size, shifted by whole pixels to where it
+        // lies: the same pixels as one picture of the output, without filling all of it.
+        const engine::PixelBox place{fit.x, fit.y, fit.x + fit.w, fit.y + fit.h};
+        const bool sides = screen.bars().sides;
+        const engine::PixelBox around[] = {
+            sides ? engine::PixelBox{0, 0, place.x0, oh} : engine::PixelBox{0, 0, ow, place.y0},
+            sides ? engine::PixelBox{place.x1, 0, ow, oh} : engine::PixelBox{0, place.y1, ow, oh},
+            sides ? engine::PixelBox{place.x0, 0, place.x1, place.y0} : engine::PixelBox{0, place.y0, place.x0, place.y1},
+            sides ? engine::PixelBox{place.x0, place.y1, place.x1, oh} : engine::PixelBox{place.x1, place.y0, ow, place.y1}};
+        for (const engine::PixelBox& bar : around) {
+            const engine::PixelBox b = bar.intersect({0, 0, ow, oh});
+            if (b.empty()) continue;
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.x1 - b.x0, b.y1 - b.y0);
+            cairo_t* cr = cairo_create(s);
+            cairo_translate(cr, -b.x0, -b.y0);
+            engine::paintBars(cr, place, ow, oh, screen.bars());
+            cairo_destroy(cr);
+            cairo_surface_flush(s);
+            toRgba(s, {0, 0, b.x1 - b.x0, b.y1 - b.y0}, rgba_.data(), ow, b.x0, b.y0);
+            cairo_surface_destroy(s);
+        }
         shownBars_ = screen.barsVersion();
         changed = {{0, 0, fw, fh}};
         whole_ = true;  // the bars too go to the canvas

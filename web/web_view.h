@@ -21,8 +21,14 @@ public:
     /// Puts into the canvas what changed on `screen` since the last present; false when nothing
     /// had to be shown.
     bool present(Screen& screen);
+    /// Makes the canvas's copy of the output for `screen` now, so the first present does not.
+    void prepare(const Screen& screen);
 
 private:
+    // The output's size for `screen`, and where its frame goes in it.
+    static void outputOf(const Screen& screen, int* w, int* h, engine::ViewFit* fit);
+    void fitOutput(int w, int h);
+
     bool whole_ = true;
     engine::ViewFit shownFit_;
     int shownW_ = 0, shownH_ = 0;
