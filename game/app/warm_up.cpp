@@ -1,5 +1,6 @@
 #include "game/app/warm_up.h"
 
+#include "engine/fx/particles/particle_config.h"
 #include "engine/fx/skeleton/skeleton_files.h"
 #include "engine/render/label.h"
 #include "game/phases/girl.h"
@@ -21,6 +22,9 @@ constexpr SkeletonPair kMenuSkeletons[] = {
 };
 constexpr int kGirlSkeletons = 4;
 
+// The main screen's effects: the sky's sparkles, the music button's notes, the candle's smoke.
+constexpr const char* kMenuParticles[] = {"SkyParticle.plist", "Soundparticle.plist", "smoke.plist"};
+
 struct LabelStyle {
     const char* font;
     float size;
@@ -38,6 +42,10 @@ void preloadSkeletons() {
     for (const SkeletonPair& s : kMenuSkeletons) engine::preloadSkeletonFiles(s.json, s.atlas, 1);
     for (int i = 1; i <= kGirlSkeletons; ++i)
         engine::preloadSkeletonFiles(GirlReactions::skeletonFile(i), GirlReactions::atlasFile(i), 1);
+}
+
+void prepareMenuParticles() {
+    for (const char* file : kMenuParticles) engine::loadParticleConfig(file);
 }
 
 void prepareLabelFonts() {

@@ -1,12 +1,14 @@
 // Work the first use of something would otherwise do inside a frame, done while the splash
-// shows: the skeletons are read on the background worker, and the fonts of the label styles
-// the scenes use are set up.
+// shows: the skeletons are read on the background worker, the main screen's particle files
+// read, and the fonts of the label styles the scenes use are set up.
 #pragma once
 
 namespace cakeparty {
 
 /// Starts reading every skeleton the game shows, on the background worker.
 void preloadSkeletons();
+/// Reads, on this thread, the particle files the main screen starts with (a few ms in all).
+void prepareMenuParticles();
 /// Sets up, on this thread, the fonts of the label styles the scenes use (a few ms each).
 void prepareLabelFonts();
 

@@ -19,10 +19,11 @@ bool SplashScreen::init() {
     addChild(sprite);
     splash = sprite.get();
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 4.0f, "RunMyScene");
-    // The splash is still for four seconds: time to read the skeletons and set up the fonts
-    // the next screens use, which their first frames would otherwise pay for.
+    // The splash is still for four seconds: time to read the skeletons and particle files and
+    // set up the fonts the next screens use, which their first frames would otherwise pay for.
     cakeparty::preloadSkeletons();
     scheduleOnce([](float) { cakeparty::prepareLabelFonts(); }, 1.0f, "prepareLabelFonts");
+    scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
     return true;
 }
 
