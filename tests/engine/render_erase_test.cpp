@@ -13,13 +13,22 @@ using namespace engine;
 
 namespace {
 
-// A premultiplied picture of random pixels (alpha 0, 255 or between), or a random mask.
-cairo_surface_t* randomSurface(cairo_format_t format, int w, int h, unsigned seed) {
+// A premultiplied picture of random pixels (alpha 0, 255 or between), or a random mask; with
+// `runs`, the mask's values come in runs of up to 20 of one kind, as a brush's do.
+cairo_surface_t* randomSurface(cairo_format_t format, int w, int h, unsigned seed, bool runs = false) {
     cairo_surface_t* s = cairo_image_surface_create(format, w, h);
     std::mt19937 rng(seed);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    const auto alpha = [&] { const unsigned k = rng() % 4; return k == 0 ? 0u : k == 1 ? 255u : rng() % 256; };
+    unsigned kind = 0, left = 0;
+    const auto alpha = [&] {
+        if (!runs || left == 0) {
+            kind = rng() % 4;
+            left = runs ? 1 + rng() % 20 : 1;
+        }
+        --left;
+        return kind == 0 ? 0u : kind == 1 ? 255u : rng() % 256;
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (format == CAIRO_FORMAT_A8) {
@@ -49,6 +58,7 @@ TEST(EraseBlit, MatchesCairosErasingPaint) {
         int x, y;
         uint8_t opacity;
         std::vector<PixelBox> clips;  // none: unclipped
+        bool runs = false;            // a mask of long clear and solid runs
     };
     const Case cases[] = {
         {"inside, full strength", 7, 5, 255, {}},
@@ -57,10 +67,13 @@ TEST(EraseBlit, MatchesCairosErasingPaint) {
         {"over the bottom-right corner, faint", 40, 30, 31, {}},
         {"clipped to two boxes", 3, 2, 200, {{10, 8, 16, 20}, {18, 4, 30, 12}}},
         {"wholly outside", 80, 2, 255, {}},
+        {"runs, full strength", 7, 5, 255, {}, true},
+        {"runs, faint, over the left edge", -5, 3, 90, {}, true},
+        {"runs, clipped at odd columns", 2, 1, 255, {{3, 2, 14, 15}, {17, 6, 25, 18}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cairo_surface_t* mask = randomSurface(CAIRO_FORMAT_A8, 21, 17, 1);
+        cairo_surface_t* mask = randomSurface(CAIRO_FORMAT_A8, 21, 17, 1, c.runs);
         cairo_surface_t* ours = randomSurface(CAIRO_FORMAT_ARGB32, 50, 40, 2);
         cairo_surface_t* theirs = randomSurface(CAIRO_FORMAT_ARGB32, 50, 40, 2);
         ASSERT_TRUE(eraseByMask(ours, mask, c.x, c.y, c.opacity, c.clips.empty() ? nullptr : &c.clips));
