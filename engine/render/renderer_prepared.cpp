@@ -16,6 +16,16 @@ using namespace renderer_detail;
 
 namespace {
 
+// Fills the current path, at `opacity` through a clip to it (a fill has no alpha of its own).
+void fillPath(cairo_t* cr, uint8_t opacity) {
+    if (opacity == 255) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, opacity / 255.0);
+    }
+}
+
 // Whether `m` (picture pixels -> target pixels) scales only the height and puts the picture's
 // columns on whole target columns: our blit's cheapest resampling.
 bool onWholeColumns(const AffineTransform& m) { return m.b == 0 && m.c == 0 && m.a == 1 && integral(m.tx); }
@@ -68,12 +78,7 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
             cairo_set_matrix(cr, &cm);
             cairo_new_path(cr);
             cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-            if (opacity == 255) {
-                cairo_fill(cr);
-            } else {
-                cairo_clip(cr);
-                cairo_paint_with_alpha(cr, opacity / 255.0);
-            }
+            fillPath(cr, opacity);
             cairo_restore(cr);
         });
     }
@@ -112,12 +117,7 @@ void blitCopy(cairo_t* cr, cairo_surface_t* copy, double x, double y, Rect r, ca
     cairo_set_source_surface(cr, copy, x, y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
-    if (opacity == 255) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, opacity / 255.0);
-    }
+    fillPath(cr, opacity);
     cairo_restore(cr);
 }
 
