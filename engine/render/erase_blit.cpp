@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>  // in the page too: emscripten carries it over to WebAssembly's vectors
+#endif
+
 namespace engine {
 
 namespace {
@@ -22,6 +26,29 @@ inline uint32_t timesEach(uint32_t p, uint32_t a) {
     };
     return two(p >> 8 & 0x00ff00ffu) << 8 | two(p & 0x00ff00ffu);
 }
+
+#if defined(__SSE2__)
+// Four pixels at `out` erased by the four mask bytes at `in`, as one() does each: every
+// channel times (255 - a) in 16-bit lanes, rounded the same way (an `a` of 0 keeps the pixel,
+// 255 clears it).
+inline void eraseFour(uint32_t* out, const unsigned char* in, uint8_t opacity) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    const auto times16 = [&](__m128i x, __m128i a) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    uint32_t four;
+    std::memcpy(&four, in, 4);
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+    if (opacity != 255) a = times16(a, _mm_set1_epi16(opacity));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i pairs = _mm_unpacklo_epi16(keep, keep);
+    const __m128i keepLo = _mm_unpacklo_epi32(pairs, pairs), keepHi = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i lo = times16(_mm_unpacklo_epi8(p, zero), keepLo), hi = times16(_mm_unpackhi_epi8(p, zero), keepHi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+}
+#endif
 
 void erase(cairo_surface_t* dst, cairo_surface_t* mask, int x, int y, uint8_t opacity, PixelBox box) {
     unsigned char* ddata = cairo_image_surface_get_data(dst);
@@ -50,7 +77,12 @@ void erase(cairo_surface_t* dst, cairo_surface_t* mask, int x, int y, uint8_t op
                 std::memset(out + col, 0, 8 * sizeof(uint32_t));
                 continue;
             }
+#if defined(__SSE2__)
+            eraseFour(out + col, in + (col - x), opacity);
+            eraseFour(out + col + 4, in + (col - x) + 4, opacity);
+#else
             for (int k = 0; k < 8; ++k) one(col + k);
+#endif
         }
         for (; col < box.x1; ++col) one(col);
     }
