@@ -10,6 +10,7 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <vector>
@@ -51,8 +52,18 @@ private:
 class Worker {
 public:
     static Worker& get() {
-        static Worker w;
-        return w;
+        // Stopped at exit by the process that made it. A fork's copy (the window library shows
+        // its message box from one) has no worker thread, and stopping one there would wait for
+        // ever once the display goes and that copy exits.
+        static Worker* const w = [] {
+            static Worker* made = new Worker;
+            static const pid_t owner = ::getpid();
+            std::atexit([] {
+                if (::getpid() == owner) delete made;
+            });
+            return made;
+        }();
+        return *w;
     }
     void push(std::weak_ptr<BackgroundJob> job) {
         {
