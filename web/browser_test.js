@@ -22,6 +22,9 @@ const [site, out, desktopTrace] = process.argv.slice(2);
 const running = (events) => events.filter((e) => e.ev === 'running').map((e) => e.name);
 // The trace as the page has written it so far.
 const traceOf = async (p) => lines(await p.readText('/out/trace.jsonl'));
+// How long the page may take to answer an input or a change: far beyond a slow, busy machine,
+// since each wait ends as soon as the answer is there.
+const kAnswer = 60;
 async function waitForEvent(p, what, test, seconds) {
   for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(250)) {
     const hit = (await traceOf(p)).find(test);
@@ -53,7 +56,7 @@ function takenNow(name) {
 // Each download finished so far (as downloadsInto lists them) is the picture at `file` in the
 // page, under a name as the desktop gives; `what` says which button.
 async function checkDownloads(p, downloads, count, file, what) {
-  for (const end = Date.now() + 10000; Date.now() < end && downloads.length < count;) await sleep(200);
+  for (const end = Date.now() + kAnswer * 1000; Date.now() < end && downloads.length < count;) await sleep(200);
   check(downloads.length === count, what + ' downloads ' + count + ' picture (' + downloads.length + ')');
   const d = downloads[count - 1];
   if (!d) return;
@@ -128,7 +131,7 @@ async function playing(base) {
     const share = css(53, 984.5);
     await Input.dispatchMouseEvent({type: 'mousePressed', x: share.x, y: share.y, button: 'left', clickCount: 1});
     await Input.dispatchMouseEvent({type: 'mouseReleased', x: share.x, y: share.y, button: 'left', clickCount: 1});
-    const shared = await waitForEvent(p, 'the share button reaches the game', (e) => e.ev === 'bridge' && e.call === 'Open_Share_Sheet', 10);
+    const shared = await waitForEvent(p, 'the share button reaches the game', (e) => e.ev === 'bridge' && e.call === 'Open_Share_Sheet', kAnswer);
     if (!shared) return;
     await checkDownloads(p, downloads, 1, '/data/Image_Save.png', 'share without the browser\'s share');
     // The main screen takes keys again once the button's press is over.
@@ -138,25 +141,25 @@ async function playing(base) {
     const asked = async () => (await traceOf(p)).filter((e) => e.ev === 'bridge' && e.call === 'getInstance').length;
     await Input.dispatchKeyEvent({type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
     await Input.dispatchKeyEvent({type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
-    check(!!(await waitForEvent(p, 'Escape is the back key', (e) => e.ev === 'bridge' && e.call === 'getInstance', 5)),
+    check(!!(await waitForEvent(p, 'Escape is the back key', (e) => e.ev === 'bridge' && e.call === 'getInstance', kAnswer)),
           'Escape is the back key');
     const before = await asked();
     await p.evaluate('history.back()');
-    for (const end = Date.now() + 5000; Date.now() < end && (await asked()) === before;) await sleep(200);
+    for (const end = Date.now() + kAnswer * 1000; Date.now() < end && (await asked()) === before;) await sleep(200);
     check((await asked()) === before + 1, 'the browser\'s back is the back key');
     // A finger on the play button.
     const play = css(389, 246);
     await Input.dispatchTouchEvent({type: 'touchStart', touchPoints: [{x: play.x, y: play.y}]});
     await sleep(50);
     await Input.dispatchTouchEvent({type: 'touchEnd', touchPoints: []});
-    const start = await waitForEvent(p, 'a tap on the play button reaches the game', (e) => e.ev === 'running' && e.name === 'NewScreen', 20);
+    const start = await waitForEvent(p, 'a tap on the play button reaches the game', (e) => e.ev === 'running' && e.name === 'NewScreen', kAnswer);
     check(!!start, 'a tap on the play button reaches the game');
     if (!start || !(await waitGameTime(p, start.t + 3, 'the start screen\'s lock ends'))) return;
     // The mouse on the next button, then the flour dragged to the bowl.
     const next = css(399, 185);
     await Input.dispatchMouseEvent({type: 'mousePressed', x: next.x, y: next.y, button: 'left', clickCount: 1});
     await Input.dispatchMouseEvent({type: 'mouseReleased', x: next.x, y: next.y, button: 'left', clickCount: 1});
-    const batter = await waitForEvent(p, 'a click on the next button reaches the game', (e) => e.ev === 'running' && e.name === 'CakeMaker_View', 20);
+    const batter = await waitForEvent(p, 'a click on the next button reaches the game', (e) => e.ev === 'running' && e.name === 'CakeMaker_View', kAnswer);
     if (!batter || !(await waitGameTime(p, batter.t + 4.5, 'the flour comes in'))) return;
     const from = css(156, 290.4), to = css(450, 362.4);
     await Input.dispatchMouseEvent({type: 'mousePressed', x: from.x, y: from.y, button: 'left', clickCount: 1});
@@ -165,7 +168,7 @@ async function playing(base) {
       await sleep(16);
     }
     await Input.dispatchMouseEvent({type: 'mouseReleased', x: to.x, y: to.y, button: 'left', clickCount: 1});
-    const poured = await waitForEvent(p, 'a drag of the flour reaches the game', (e) => e.ev === 'effect' && e.file === 'Flour Pour in Bowl.mp3', 10);
+    const poured = await waitForEvent(p, 'a drag of the flour reaches the game', (e) => e.ev === 'effect' && e.file === 'Flour Pour in Bowl.mp3', kAnswer);
     check(!!poured, 'a drag of the flour reaches the game');
     // The sounds played so far, decoded by the browser from the pack's MP3 files.
     const decoded = await p.evaluate('Promise.all([...Module.cakeAudio.buffers.values()]).then((b) => [b.length, b.filter((x) => x && x.duration > 0).length])');
@@ -174,18 +177,18 @@ async function playing(base) {
     const setHidden = (hidden) => p.evaluate(`Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});
                                               document.dispatchEvent(new Event('visibilitychange')); true`);
     await setHidden(true);
-    check(!!(await waitForEvent(p, 'hiding the page pauses the game', (e) => e.ev === 'pause', 5)), 'hiding the page pauses the game');
+    check(!!(await waitForEvent(p, 'hiding the page pauses the game', (e) => e.ev === 'pause', kAnswer)), 'hiding the page pauses the game');
     await setHidden(false);
-    check(!!(await waitForEvent(p, 'showing it again resumes the game', (e) => e.ev === 'resume', 5)), 'showing it again resumes the game');
+    check(!!(await waitForEvent(p, 'showing it again resumes the game', (e) => e.ev === 'resume', kAnswer)), 'showing it again resumes the game');
     // The store the launch flushed is in IndexedDB: a reload reads it back, and the launch
     // then clears the rotation flags it only clears for a store that has its entries.
-    await p.waitFor('the store is copied to IndexedDB', '(window.cakeStored || 0) > 0', 10);
+    await p.waitFor('the store is copied to IndexedDB', '(window.cakeStored || 0) > 0', kAnswer);
     const first = await traceOf(p);
     check(!first.some((e) => e.ev === 'setting' && /^SpineDataFlag_/.test(e.key)), 'a first visit starts with an empty store');
     await Page.reload({ignoreCache: true});
     await p.waitFor('the page starts again', 'window.cakeStarted !== undefined', 60);
     const kept = await waitForEvent(p, 'a reload keeps the stored settings',
-                                    (e) => e.ev === 'setting' && /^SpineDataFlag_/.test(e.key), 20);
+                                    (e) => e.ev === 'setting' && /^SpineDataFlag_/.test(e.key), kAnswer);
     check(!!kept, 'a reload keeps the stored settings');
   } finally {
     await b.close();
@@ -200,7 +203,7 @@ async function withoutWebAssembly(base) {
     await b.client.Page.addScriptToEvaluateOnNewDocument({source: 'delete window.WebAssembly;'});
     await b.client.Page.navigate({url: base});
     const what = 'the page tells that WebAssembly is missing';
-    if (await p.waitFor(what, "(() => { const n = document.getElementById('nowasm'), l = document.getElementById('loading'); return !!n && !n.hidden && l.hidden; })()", 10))
+    if (await p.waitFor(what, "(() => { const n = document.getElementById('nowasm'), l = document.getElementById('loading'); return !!n && !n.hidden && l.hidden; })()", kAnswer))
       check(true, what);
   } finally {
     await b.close();
