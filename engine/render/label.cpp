@@ -93,7 +93,8 @@ void Label::setVerticalAlignment(TextVAlignment v) {
 }
 void Label::setTextColor(Color4B c) {
     textColor_ = c;
-    // The size stays; only the picture is drawn anew.
+    // The size stays; only the pictures are drawn anew.
+    scaled_.reset();
     if (rendered_) {
         rendered_.reset();
         renderPending_ = true;
@@ -141,7 +142,6 @@ void Label::relayout() {
 
 void Label::render() {
     renderPending_ = false;
-    scaled_.reset();
     rendered_ = rasterise(1);
 }
 
@@ -176,17 +176,20 @@ TexturePtr Label::rasterise(float scale) const {
 }
 
 void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
-    if (renderPending_) render();
-    if (!rendered_) return;
-    // On a target of more pixels a point (a sharp screen), the letters are drawn at its pixels.
+    // On a target of more pixels a point (a sharp screen), the letters are drawn at its pixels,
+    // and the picture at one pixel a point is made only when asked for.
     const float s = r.scale();
     const TexturePtr* picture = &rendered_;
     if (std::fabs(s - 1) > 1e-3f && s < kMaxTextScale) {
+        if (!renderPending_ && !rendered_) return;  // no text
         if (!scaled_ || scaledAt_ != s) {
             scaled_ = rasterise(s);
             scaledAt_ = s;
         }
         picture = &scaled_;
+    } else {
+        if (renderPending_) render();
+        if (!rendered_) return;
     }
     const float k = picture == &rendered_ ? 1 : s;
     // The picture is whole pixels; its top edge meets the top of the content box.

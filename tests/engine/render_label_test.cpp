@@ -99,6 +99,35 @@ TEST(Label, AlignmentColourAndOutline) {
     EXPECT_EQ(img.at(2, 50).a, 0);
 }
 
+// At two pixels a point the letters are drawn at those pixels, and they follow the label's
+// colour and text as they change; its one-a-point picture is still there when asked for.
+TEST(Label, DrawnSharpFollowsChanges) {
+    auto l = Label::createWithSystemFont("OOO", "DejaVu Sans", 40);
+    l->setPosition(100, 50);
+    const auto reddest = [&](Color4B want) {
+        Renderer r(200, 100, 2);
+        l->visit(r, AffineTransform::identity());
+        const Image img = r.readPixels();
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) n += isColor(img.at(x, y), want, 4);
+        return n;
+    };
+    l->setTextColor({255, 0, 0, 255});
+    const int red = reddest(kRed);
+    EXPECT_GT(red, 400);
+    l->setTextColor({0, 0, 255, 255});
+    EXPECT_EQ(reddest(kRed), 0);
+    EXPECT_GT(reddest(kBlue), 400);
+    l->setString("O");
+    EXPECT_LT(reddest(kBlue), red / 2);
+    const TexturePtr plain = l->getRenderedTexture();
+    ASSERT_TRUE(plain);
+    EXPECT_LT(plain->width(), 60);
+    l->setString("");
+    EXPECT_EQ(reddest(kBlue), 0);
+}
+
 TEST(Label, OddInputIsHarmless) {
     auto bad = Label::createWithSystemFont(std::string("ok\xff\xfe"), "", -5);
     EXPECT_EQ(bad->getContentSize(), Size(0, 0));
