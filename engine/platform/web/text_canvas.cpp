@@ -54,9 +54,16 @@ void drawText(cairo_t* cr, const TextBlock& block, double x, double y, Color4B f
         auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * stride);
         const uint8_t* in = &rgba[size_t(row) * w * 4];
         for (int col = 0; col < w; ++col, in += 4) {
+            // Most of a label is clear or solid: only the letters' soft edges need the sums.
             const uint32_t a = in[3];
-            const auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-            out[col] = a << 24 | pre(in[0]) << 16 | pre(in[1]) << 8 | pre(in[2]);
+            if (a == 0) {
+                out[col] = 0;
+            } else if (a == 255) {
+                out[col] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+            } else {
+                const auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+                out[col] = a << 24 | pre(in[0]) << 16 | pre(in[1]) << 8 | pre(in[2]);
+            }
         }
     }
     cairo_surface_mark_dirty(letters);
