@@ -189,3 +189,27 @@ TEST(PngBands, AJobTakenUpByAnotherThreadOrDroppedPartWay) {
     job.reset();
     cairo_surface_destroy(want);
 }
+
+TEST(PngBands, EncodingInBandsGivesTheSameBytesAsAtOnce) {
+    const int w = 53, h = 40;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = i % 9 < 4 ? 0 : uint8_t(i * 13 / 7);  // runs and noise
+    for (int channels : {3, 4}) {
+        const size_t rowBytes = size_t(w) * channels;
+        const auto rowAt = [&](int y, uint8_t* out) { std::memcpy(out, &px[rowBytes * size_t(y)], rowBytes); };
+        const std::string whole = encodePngRows(w, h, channels, rowAt);
+        ASSERT_FALSE(whole.empty());
+        for (int band : {1, 3, h, h + 5}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(band) + " rows a band");
+            PngRowEncoder encoder(w, h, channels);
+            EXPECT_EQ(encoder.finish(), "") << "not every row is in";
+            PngRowEncoder inBands(w, h, channels);
+            while (!inBands.addRows(rowAt, band)) {
+            }
+            EXPECT_EQ(inBands.finish(), whole);
+        }
+    }
+    PngRowEncoder bad(0, 4, 4);
+    EXPECT_TRUE(bad.addRows([](int, uint8_t*) {}, 1)) << "no rows wanted";
+    EXPECT_EQ(bad.finish(), "");
+}
