@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/background.h"
 #include "engine/render/label.h"
 #include "engine/render/renderer.h"
 #include "render_test_util.h"
@@ -126,6 +127,36 @@ TEST(Label, DrawnSharpFollowsChanges) {
     EXPECT_LT(plain->width(), 60);
     l->setString("");
     EXPECT_EQ(reddest(kBlue), 0);
+}
+
+// Letters drawn ahead on the worker, or by the first draw while the worker is held up, are the
+// ones drawn when first shown, at the screen's scale and at another, after changes made
+// while they were being drawn.
+TEST(Label, LettersDrawnAheadAreTheOnesDrawnWhenShown) {
+    const auto shown = [](float scale) {
+        auto l = Label::createWithSystemFont("Happy\nbirthday", "Arial Rounded MT Bold", 30, {220, 90},
+                                             TextHAlignment::CENTER, TextVAlignment::CENTER);
+        l->setTextColor({200, 40, 90, 255});
+        l->enableOutline({255, 255, 255, 255}, 2);
+        l->setPosition(120, 50);
+        waitForBackgroundIdle(10);
+        Renderer r(240, 100, scale);
+        l->visit(r, AffineTransform::identity());
+        return r.readPixels().rgba;
+    };
+    for (const float scale : {1.f, 2.f}) {
+        Label::drawLettersAhead(0);
+        const std::vector<uint8_t> plain = shown(scale);
+        for (const bool held : {false, true}) {
+            pauseBackgroundWorker(held);
+            Label::drawLettersAhead(scale);
+            EXPECT_EQ(shown(scale), plain) << "at " << scale << (held ? ", worker held" : "");
+            Label::drawLettersAhead(scale == 1 ? 2 : 1);
+            EXPECT_EQ(shown(scale), plain) << "at " << scale << ", drawn ahead at another scale";
+            pauseBackgroundWorker(false);
+        }
+    }
+    Label::drawLettersAhead(0);
 }
 
 TEST(Label, OddInputIsHarmless) {
