@@ -9,6 +9,7 @@
 
 #include "engine/audio/recording_audio.h"
 #include "engine/core/director.h"
+#include "engine/core/layer.h"
 #include "engine/core/transition.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/random.h"
@@ -198,3 +199,23 @@ void BM_FadeFrame(benchmark::State& state) {
     state.SetLabel("ms of drawing a frame of a fade");
 }
 BENCHMARK(BM_FadeFrame)->Arg(100)->Arg(200)->ArgName("scale")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+/// The 200 sprites at rest under a one-colour veil fading in, frame after frame, at one or two
+/// pixels a point: the kept pixels under it veiled anew each frame. (PIXMAN_DISABLE="sse2 ssse3
+/// mmx" shows it where pixman has only its plain paths, as in the page.)
+void BM_VeilOverStillFrame(benchmark::State& state) {
+    const float scale = float(state.range(0)) / 100.f;
+    Renderer renderer(768, 1024, scale);
+    auto root = Node::create();
+    addSprites(*root);
+    auto veil = LayerColor::create({20, 10, 40, 0});
+    root->addChild(veil, 10);
+    int frame = 0;
+    for (auto _ : state) {
+        veil->setOpacity(uint8_t(1 + frame++ % 254));
+        drawFrame(renderer, *root, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("time column = ms per frame");
+}
+BENCHMARK(BM_VeilOverStillFrame)->Arg(100)->Arg(200)->ArgName("scale")->Unit(benchmark::kMillisecond);
