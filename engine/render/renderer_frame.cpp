@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/render/renderer.h"
-#include "engine/render/renderer_paint.h"
 #include "engine/render/veil_blend.h"
 
 namespace engine {
@@ -212,10 +211,6 @@ bool Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
     clips_.clear();
     return exact;
 }
-
-}  // namespace engine
-
-namespace engine {
 
 bool Renderer::solidVeil(const DrawCommand& c, PixelBox extent, uint32_t* pixel) const {
     if (c.kind != DrawCommand::Kind::fill || toCairoOperator(c.blend) != CAIRO_OPERATOR_OVER) return false;
