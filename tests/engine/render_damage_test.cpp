@@ -35,8 +35,8 @@ TexturePtr ramp(int w, int h, uint8_t seed) {
 // One frame of a scene: its drawing calls for frame number `n`.
 using FrameCalls = std::function<void(Renderer&, int n)>;
 
-Image drawnWhole(const FrameCalls& scene, int n) {
-    Renderer fresh(kSide, kSide);
+Image drawnWhole(const FrameCalls& scene, int n, float scale = 1) {
+    Renderer fresh(kSide, kSide, scale);
     fresh.clear(kFrameColor);
     scene(fresh, n);
     return fresh.readPixels();
@@ -264,11 +264,14 @@ TEST(FrameDamage, AOneColourVeilGivesTheWholeRedrawsPixelsAsItComesFadesAndGoes)
         if (s.veil)
             r.fillRect(Rect(0, 0, kSide, kSide), AffineTransform::translation(s.edge, 0), {30, 20, 160, s.veil});
     };
-    Renderer r(kSide, kSide);
-    for (int n = 0; n < int(std::size(steps)); ++n) {
-        SCOPED_TRACE(steps[n].what);
-        drawFrame(r, scene, n);
-        EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n)), "");
+    // At one pixel a point and at a sharp screen's two.
+    for (const float scale : {1.f, 2.f}) {
+        Renderer r(kSide, kSide, scale);
+        for (int n = 0; n < int(std::size(steps)); ++n) {
+            SCOPED_TRACE(std::string(steps[n].what) + " at scale " + std::to_string(scale));
+            drawFrame(r, scene, n);
+            EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n, scale)), "");
+        }
     }
 }
 
