@@ -109,14 +109,6 @@ bool Renderer::drawUnder(size_t end) {
     std::vector<PixelBox> damage;
     if (!under_.known || !(under_.color == frameColor_)) damage = {whole};
     else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
-    if (wholeOnly(damage, whole) && shownKnown_ && shownExact_ && shownColor_ == frameColor_ &&
-        changedBoxes(shown_, calls, whole).empty()) {
-        // An overlay arriving over what the frame shows already, drawn as a whole frame would be:
-        // the pixels wanted under it.
-        copyBoxes(frame(), under_.surface, {whole});
-        damage.clear();
-        under_.exact = true;
-    }
     if (!damage.empty()) {
         // Drawn as the frame would be: the calls see the same target size and clips.
         const bool kept = wholeOnly(damage, whole) || under_.exact;
