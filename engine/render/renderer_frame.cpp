@@ -58,9 +58,16 @@ void Renderer::endFrame() {
         // Exact stays exact only where the drawing is drawn whole or stays as exact as it was.
         const bool kept = wholeOnly(damage_, whole) || shownExact_;
         const size_t overlay = overlayStart();
-        if (overlay > 0 && drawUnder(overlay)) {
+        // Under an opaque veil over all of the damage nothing under it shows: the kept pixels are
+        // brought up to date in the next frame instead (a fade's scenes change under it, and
+        // drawing the new one is then a frame's work of its own).
+        PixelBox extent;
+        for (const PixelBox& b : damage_) extent = extent.unite(b);
+        uint32_t veil = 0;
+        const bool hidden = overlay > 0 && solidVeil(noted_[overlay], extent, &veil) && veil >> 24 == 255;
+        if (overlay > 0 && (hidden || drawUnder(overlay))) {
             const bool exact = redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
-            shownExact_ = kept && exact && under_.exact;
+            shownExact_ = kept && exact && (hidden || under_.exact);
         } else if (overlay == 0 && wholeOnly(damage_, whole) && under_.known && under_.exact &&
                    under_.color == frameColor_ && changedBoxes(under_.shown, noted_, whole).empty()) {
             // The overlay went and left the calls under it as they were: their pixels are kept.
