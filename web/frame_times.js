@@ -19,7 +19,7 @@ const server = serve(site, 0, async (port) => {
       status = await p.evaluate('window.cakeResult.status');
       fs.writeFileSync(path.join(out, 'frames.jsonl'), await p.readText('/out/frames.jsonl'));
       console.log('first frame drawn ' + (await p.evaluate('Math.round(Module.firstFrameAt)')) + ' ms after the page began loading');
-      // A background job (a picture decoding) runs whole in the idle time it starts in.
+      // A background job (a picture decoding) stops between its steps once its idle time is up.
       console.log('background work past its idle time: at most ' + (await p.evaluate('Module._cake_idle_overrun_ms().toFixed(1)')) + ' ms');
     }
   } finally {

@@ -59,8 +59,9 @@ void finish(int status) {
     cakeFinished(status);
 }
 
-// Gives the background work `seconds` of the frame's idle time. A job runs whole once begun,
-// so it may take longer: the longest such overrun is kept, since it delays the next frame.
+// Gives the background work `seconds` of the frame's idle time. A long job stops between two of
+// its steps once the time is up, so only a step can take it past: the longest such overrun is
+// kept, since it delays the next frame.
 void giveIdleTime(Page& p, double seconds) {
     const auto start = Clock::now();
     engine::waitForBackgroundIdle(seconds);

@@ -32,11 +32,16 @@ public:
     void push(std::weak_ptr<BackgroundJob> job) { queue_.push_back(std::move(job)); }
     void pause(bool paused) { paused_ = paused; }
     bool waitIdle(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!queue_.empty() && !paused_ && std::chrono::steady_clock::now() < end) {
-            const std::weak_ptr<BackgroundJob> next = std::move(queue_.front());
-            queue_.pop_front();
-            if (auto job = next.lock()) job->run();
+        const auto end = BackgroundJob::Clock::now() +
+                         std::chrono::duration_cast<BackgroundJob::Clock::duration>(std::chrono::duration<double>(seconds));
+        while (!queue_.empty() && !paused_ && BackgroundJob::Clock::now() < end) {
+            const std::shared_ptr<BackgroundJob> job = queue_.front().lock();
+            // A long job is done in steps, the rest left at the front for the next idle time.
+            if (!job) {
+                queue_.pop_front();
+                continue;
+            }
+            if (job->runUntil(end)) queue_.pop_front();
         }
         return queue_.empty() || paused_;
     }
@@ -137,24 +142,45 @@ private:
 
 }  // namespace
 
+bool BackgroundJob::claim() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::Queued && state_ != State::Paused) return false;
+    state_ = State::Running;
+    return true;
+}
+
+void BackgroundJob::release(bool finished) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_ = finished ? State::Done : State::Paused;
+    }
+    doneSignal_.notify_all();  // a waiter takes up a paused job
+}
+
 void BackgroundJob::run() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (state_ != State::Queued) return;
-        state_ = State::Running;
-    }
+    if (!claim()) return;
     work();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        state_ = State::Done;
-    }
-    doneSignal_.notify_all();
+    release(true);
+}
+
+bool BackgroundJob::runUntil(Clock::time_point end) {
+    if (!claim()) return done();
+    bool finished = false;
+    do finished = step();
+    while (!finished && Clock::now() < end);
+    release(finished);
+    return finished;
 }
 
 void BackgroundJob::finish() {
-    run();  // does nothing when the worker has it or it is done
-    std::unique_lock<std::mutex> lock(mutex_);
-    doneSignal_.wait(lock, [this] { return state_ == State::Done; });
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        doneSignal_.wait(lock, [this] { return state_ != State::Running; });
+        if (state_ == State::Done) return;
+        state_ = State::Running;
+    }
+    work();
+    release(true);
 }
 
 bool BackgroundJob::done() const {

@@ -3,6 +3,7 @@
 // or waits for the worker already at it, so results never depend on how fast the worker is.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@ namespace engine {
 
 class BackgroundJob {
 public:
+    using Clock = std::chrono::steady_clock;
+
     BackgroundJob() = default;
     virtual ~BackgroundJob() = default;
     BackgroundJob(const BackgroundJob&) = delete;
@@ -20,17 +23,33 @@ public:
 
     /// Does the work unless it is done or being done (the worker's side).
     void run();
-    /// Does the work on this thread when nobody has started it, else waits for it to end.
+    /// Does steps of the work until it is done or `end` has passed, unless another thread is at
+    /// it; true once it is done. A job left part-way is taken up again by the next call, by
+    /// run() or by finish() (the page's worker, which has only the frame loop's idle time).
+    bool runUntil(Clock::time_point end);
+    /// Does the work (or what is left of it) on this thread when nobody is at it, else waits
+    /// for it to end.
     void finish();
     /// True once the work is done (finish() will not wait).
     bool done() const;
 
 protected:
-    /// The work itself; runs exactly once, on the worker or on the thread that needs it.
+    /// What is left of the work, at once; the work runs exactly once in all, on the worker or
+    /// on the thread that needs it.
     virtual void work() = 0;
+    /// The next slice of the work; true once none is left. A job that can stop part-way
+    /// overrides it (and work() to do the steps back to back); never called by two threads at
+    /// once, and never again once it said done.
+    virtual bool step() {
+        work();
+        return true;
+    }
 
 private:
-    enum class State { Queued, Running, Done };
+    enum class State { Queued, Running, Paused, Done };
+    /// Takes the work when nobody is at it and it is not done.
+    bool claim();
+    void release(bool finished);
     mutable std::mutex mutex_;
     std::condition_variable doneSignal_;
     State state_ = State::Queued;
@@ -45,7 +64,8 @@ void runInBackground(const std::shared_ptr<BackgroundJob>& job);
 
 /// Waits until the worker has nothing queued or running, at most `seconds`; true when it has not.
 /// The frame loop calls it with what is left of a frame, as a window's loop idles until the
-/// next frame is due.
+/// next frame is due. In the page it is the worker: it runs jobs, a step at a time, until the
+/// time is up, and leaves one stopped part-way for the next call.
 bool waitForBackgroundIdle(double seconds);
 
 /// For tests: while paused the worker starts no job, as if it were very slow; every result is

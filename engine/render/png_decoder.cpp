@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "engine/io/file_utils.h"
+#include "engine/render/png_bands.h"
 
 namespace engine {
 
@@ -215,18 +216,29 @@ PngDecodeJob::PngDecodeJob(std::string path, std::shared_ptr<BackgroundJob> afte
     : after_(std::move(after)), what_(std::move(path)) {}
 
 void PngDecodeJob::work() {
-    if (after_) {
-        after_->finish();
-        after_.reset();
-        auto bytes = FileUtils::readFileAt(what_);
-        if (!bytes) {
-            why_ = "cannot read the picture";
-            return;
-        }
-        bytes_ = std::move(*bytes);
+    while (!step()) {
     }
-    result_ = decodePngSurface(bytes_, &why_);
+}
+
+bool PngDecodeJob::step() {
+    if (!decoder_) {
+        if (after_) {
+            after_->finish();
+            after_.reset();
+            auto bytes = FileUtils::readFileAt(what_);
+            if (!bytes) {
+                why_ = "cannot read the picture";
+                return true;
+            }
+            bytes_ = std::move(*bytes);
+        }
+        decoder_ = std::make_unique<PngBandDecoder>(bytes_);
+    }
+    if (!decoder_->step()) return false;
+    result_ = decoder_->take(&why_);
+    decoder_.reset();
     std::vector<uint8_t>().swap(bytes_);
+    return true;
 }
 
 cairo_surface_t* PngDecodeJob::take(std::string* why) {

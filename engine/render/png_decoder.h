@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class PngBandDecoder;
+
 /// Decodes PNG bytes to a premultiplied ARGB32 surface; null (with the reason) when cairo cannot.
 cairo_surface_t* decodePngSurface(const std::vector<uint8_t>& bytes, std::string* why);
 
@@ -42,9 +44,12 @@ public:
 
 protected:
     void work() override;
+    /// Reads the file (when it is one), then decodes a band of rows a step.
+    bool step() override;
 
 private:
     std::vector<uint8_t> bytes_;
+    std::unique_ptr<PngBandDecoder> decoder_;
     std::shared_ptr<BackgroundJob> after_;
     std::string what_, why_;
     cairo_surface_t* result_ = nullptr;

@@ -97,10 +97,26 @@ std::string encodePng(int width, int height, int channels, const std::vector<uin
 }
 
 std::string encodePngRows(int width, int height, int channels, const std::function<void(int, uint8_t*)>& rowAt) {
-    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !rowAt) return {};
-    const size_t rowBytes = size_t(width) * channels, n = size_t(channels);
+    if (!rowAt) return {};
+    PngRowEncoder encoder(width, height, channels);
+    encoder.addRows(rowAt, height);
+    return encoder.finish();
+}
 
-    std::string png("\x89PNG\r\n\x1a\n", 8);
+struct PngRowEncoder::State {
+    State(int w, int h, int c) : width(w), height(h), channels(c), rowBytes(size_t(w) * c) {}
+    int width, height, channels, y = 0;
+    size_t rowBytes, idatAt = 0;
+    std::string png;
+    std::unique_ptr<IdatStream> idat;
+    std::vector<uint8_t> above, current, row;
+};
+
+PngRowEncoder::PngRowEncoder(int width, int height, int channels) {
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return;
+    s_ = std::make_unique<State>(width, height, channels);
+    std::string& png = s_->png;
+    png.assign("\x89PNG\r\n\x1a\n", 8);
     uint8_t ihdr[13] = {};
     for (int k = 0; k < 4; ++k) {
         ihdr[k] = uint8_t(uint32_t(width) >> (24 - 8 * k));
@@ -111,25 +127,34 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
     chunk(png, "IHDR", ihdr, sizeof ihdr);
 
     // One IDAT chunk, its length filled in at the end.
-    const size_t idatAt = png.size();
+    s_->idatAt = png.size();
     put32(png, 0);
     png.append("IDAT", 4);
+    s_->idat = std::make_unique<IdatStream>(png);
+    s_->above.assign(s_->rowBytes, 0);
+    s_->current.resize(s_->rowBytes);
+    s_->row.assign(s_->rowBytes + 1, 0);
+}
 
+PngRowEncoder::~PngRowEncoder() = default;
+
+bool PngRowEncoder::addRows(const std::function<void(int y, uint8_t* out)>& rowAt, int rows) {
+    if (!s_) return true;
+    State& s = *s_;
+    const size_t rowBytes = s.rowBytes, n = size_t(s.channels);
     // Every row is Paeth-filtered: on drawn pictures it compresses within a few per cent of
     // choosing the best filter per row, at a fraction of the cost. A row equal to the one above
     // (the flat margins of a capture) filters to all zeros either way and skips the work.
-    IdatStream idat(png);
-    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes), row(rowBytes + 1, 0);
-    for (int y = 0; y < height; ++y) {
-        if (y) above.swap(current);
-        rowAt(y, current.data());
-        const uint8_t* cur = current.data();
-        const uint8_t* up = above.data();
-        uint8_t* out = row.data() + 1;
+    for (const int end = s.y + std::min(rows, s.height - s.y); s.y < end; ++s.y) {
+        if (s.y) s.above.swap(s.current);
+        rowAt(s.y, s.current.data());
+        const uint8_t* cur = s.current.data();
+        const uint8_t* up = s.above.data();
+        uint8_t* out = s.row.data() + 1;
         if (std::memcmp(cur, up, rowBytes) == 0) {
-            row[0] = 2;  // up
+            s.row[0] = 2;  // up
             std::memset(out, 0, rowBytes);
-            idat.addRow(row.data(), rowBytes + 1);
+            s.idat->addRow(s.row.data(), rowBytes + 1);
             continue;
         }
         // Where this row and the one above are both zero the filter gives zero, so only the
@@ -138,19 +163,26 @@ std::string encodePngRows(int width, int height, int channels, const std::functi
         while (lo < rowBytes && !(cur[lo] | up[lo])) ++lo;
         while (hi > lo && !(cur[hi - 1] | up[hi - 1])) --hi;
         hi = std::min(rowBytes, hi + n);
-        row[0] = 4;  // Paeth
+        s.row[0] = 4;  // Paeth
         std::memset(out, 0, lo);
         paethSpan(cur, up, out, lo, hi, n);
         std::memset(out + hi, 0, rowBytes - hi);
-        idat.addRow(row.data(), rowBytes + 1);
+        s.idat->addRow(s.row.data(), rowBytes + 1);
     }
-    idat.finish();
+    return s.y == s.height;
+}
 
-    const size_t idatBytes = png.size() - idatAt - 8;
+std::string PngRowEncoder::finish() {
+    if (!s_ || s_->y != s_->height) return {};
+    std::string& png = s_->png;
+    s_->idat->finish();
+    const size_t idatAt = s_->idatAt, idatBytes = png.size() - idatAt - 8;
     for (int k = 0; k < 4; ++k) png[idatAt + k] = char(uint8_t(uint32_t(idatBytes) >> (24 - 8 * k)));
     put32(png, uint32_t(::crc32(0L, reinterpret_cast<const Bytef*>(png.data() + idatAt + 4), uInt(idatBytes + 4))));
     chunk(png, "IEND", nullptr, 0);
-    return png;
+    std::string out = std::move(png);
+    s_.reset();
+    return out;
 }
 
 }  // namespace engine

@@ -79,40 +79,46 @@ Image RenderTexture::newImage() const {
 
 namespace {
 
-// The canvas's pixels as PNG bytes, with alpha or as RGB over black; "" when encoding fails.
-std::string encodeCanvas(cairo_surface_t* s, int width, int height, bool withAlpha) {
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    return encodePngRows(width, height, withAlpha ? 4 : 3, [&](int y, uint8_t* out) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-        if (!withAlpha) {
-            // Over black, as Image::saveToFile does: that is the premultiplied colour itself.
-            for (int x = 0; x < width; ++x, out += 3)
-                out[0] = uint8_t(row[x] >> 16), out[1] = uint8_t(row[x] >> 8), out[2] = uint8_t(row[x]);
-            return;
+// Fills a PNG row from a canvas row: with alpha, or as RGB over black.
+void canvasRow(const uint32_t* row, int width, bool withAlpha, uint8_t* out) {
+    if (!withAlpha) {
+        // Over black, as Image::saveToFile does: that is the premultiplied colour itself.
+        for (int x = 0; x < width; ++x, out += 3)
+            out[0] = uint8_t(row[x] >> 16), out[1] = uint8_t(row[x] >> 8), out[2] = uint8_t(row[x]);
+        return;
+    }
+    for (int x = 0; x < width; ++x, out += 4) {
+        const uint32_t p = row[x];
+        if (p >> 24 == 255) {  // opaque: nothing to undo
+            out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
+            continue;
         }
-        for (int x = 0; x < width; ++x, out += 4) {
-            const uint32_t p = row[x];
-            if (p >> 24 == 255) {  // opaque: nothing to undo
-                out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
-                continue;
-            }
-            const Color4B c = unpremultiply(p);
-            out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-        }
-    });
+        const Color4B c = unpremultiply(p);
+        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+    }
 }
 
-// Encodes and writes atomically; false (with the reason under --verbose) when either fails.
-bool writeCanvas(const std::string& path, cairo_surface_t* s, int width, int height, bool withAlpha) {
-    const std::string png = encodeCanvas(s, width, height, withAlpha);
+std::function<void(int, uint8_t*)> canvasRows(cairo_surface_t* s, int width, bool withAlpha) {
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const size_t stride = size_t(cairo_image_surface_get_stride(s));
+    return [data, stride, width, withAlpha](int y, uint8_t* out) {
+        canvasRow(reinterpret_cast<const uint32_t*>(data + size_t(y) * stride), width, withAlpha, out);
+    };
+}
+
+// Writes the encoded picture atomically; false (with the reason under --verbose) when either fails.
+bool writeEncoded(const std::string& path, const std::string& png) {
     if (png.empty()) diag::report(path, "cannot encode the picture");
     return !png.empty() && writeFileAtomic(path, png);
 }
 
+bool writeCanvas(const std::string& path, cairo_surface_t* s, int width, int height, bool withAlpha) {
+    return writeEncoded(path, encodePngRows(width, height, withAlpha ? 4 : 3, canvasRows(s, width, withAlpha)));
+}
+
 // A save on the worker, reading the canvas's pixels (it keeps a reference to them; the canvas
-// waits for it before it is drawn into again).
+// waits for it before it is drawn into again). Encoded a band of rows a step, then written.
 class CanvasSaveJob : public BackgroundJob {
 public:
     CanvasSaveJob(std::string path, cairo_surface_t* pixels, int width, int height, bool withAlpha)
@@ -125,16 +131,31 @@ public:
 
 protected:
     void work() override {
-        saved_ = pixels_ && writeCanvas(path_, pixels_, width_, height_, withAlpha_);
+        while (!step()) {
+        }
+    }
+    bool step() override {
+        if (pixels_ && !encoder_) {
+            encoder_ = std::make_unique<PngRowEncoder>(width_, height_, withAlpha_ ? 4 : 3);
+            rows_ = canvasRows(pixels_, width_, withAlpha_);
+        }
+        if (encoder_ && !encoder_->addRows(rows_, std::max(1, int(kBandBytes / (size_t(std::max(width_, 1)) * 4)))))
+            return false;
+        saved_ = encoder_ && writeEncoded(path_, encoder_->finish());
+        encoder_.reset();
         if (pixels_) cairo_surface_destroy(pixels_);
         pixels_ = nullptr;
+        return true;
     }
 
 private:
+    static constexpr size_t kBandBytes = 32 * 1024;  ///< about this many canvas bytes a step
     std::string path_;
     cairo_surface_t* pixels_;
     int width_, height_;
     bool withAlpha_, saved_ = false;
+    std::unique_ptr<PngRowEncoder> encoder_;
+    std::function<void(int, uint8_t*)> rows_;
 };
 
 }  // namespace

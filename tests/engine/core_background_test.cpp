@@ -53,3 +53,52 @@ TEST(Background, AJobNobodyKeepsIsDroppedAndAJobNeverQueuedRunsWhenNeeded) {
     job->finish();
     EXPECT_EQ(runs.load(), 1);
 }
+
+namespace {
+// Ten steps, each recording its number: any step run twice, skipped or out of order shows.
+class TenSteps : public BackgroundJob {
+public:
+    std::vector<int> ran;
+
+protected:
+    void work() override {
+        while (!step()) {
+        }
+    }
+    bool step() override {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ran.push_back(int(ran.size()));
+        return ran.size() == 10;
+    }
+};
+const std::vector<int> kTenInOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}  // namespace
+
+TEST(Background, ASteppedJobIsTakenUpWhereItStoppedWhoeverTakesIt) {
+    // Out of time after the first step: the rest in later turns, or by finish() elsewhere.
+    TenSteps byTurns;
+    EXPECT_FALSE(byTurns.runUntil(BackgroundJob::Clock::now()));
+    EXPECT_EQ(byTurns.ran.size(), 1u);
+    EXPECT_FALSE(byTurns.done());
+    EXPECT_FALSE(byTurns.runUntil(BackgroundJob::Clock::now()));
+    std::thread([&] { byTurns.finish(); }).join();
+    EXPECT_TRUE(byTurns.done());
+    EXPECT_TRUE(byTurns.runUntil(BackgroundJob::Clock::now()));
+    byTurns.run();
+    EXPECT_EQ(byTurns.ran, kTenInOrder);
+
+    // finish() while another thread is at it, stopping now and then: it waits or takes over,
+    // and every step runs once.
+    for (int round = 0; round < 20; ++round) {
+        TenSteps shared;
+        std::thread turns([&] {
+            while (!shared.runUntil(BackgroundJob::Clock::now() + std::chrono::microseconds(300))) {
+                std::this_thread::yield();
+            }
+        });
+        shared.finish();
+        EXPECT_TRUE(shared.done());
+        turns.join();
+        EXPECT_EQ(shared.ran, kTenInOrder);
+    }
+}
