@@ -9,6 +9,8 @@
 
 #include "engine/audio/recording_audio.h"
 #include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "engine/core/transition.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/random.h"
 #include "engine/render/renderer.h"
@@ -117,7 +119,7 @@ BENCHMARK(BM_Frame200SpritesTwelveMoving)->Arg(0)->Arg(1)->ArgName("damage")->Un
 /// The main screen at rest after its arrival (the girls' idle animations, the balloons, the
 /// twinkles), frame after frame: update, then draw whole or only where it changed, at one pixel
 /// a point or at a sharp screen's two (1536 x 2048).
-void BM_MainScreenFrame(benchmark::State& state) {
+Director* startMainScreen() {
     static const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "cakeparty-bench-render";
     std::filesystem::create_directories(scratch);
     auto* director = Director::getInstance();
@@ -130,6 +132,17 @@ void BM_MainScreenFrame(benchmark::State& state) {
     seedRandom(1);
     director->runWithScene(MainScreen::createScene());
     for (int i = 0; i < 5 * 60; ++i) director->stepFrame(1.0f / 60);
+    return director;
+}
+
+double percentile(std::vector<double> ms, int p) {
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, ms.size() * size_t(p) / 100)];
+}
+
+void BM_MainScreenFrame(benchmark::State& state) {
+    Director* director = startMainScreen();
     const float scale = float(state.range(1)) / 100.f;
     Renderer renderer(768, 1024, scale);
     const bool damage = state.range(0) != 0;
@@ -143,9 +156,8 @@ void BM_MainScreenFrame(benchmark::State& state) {
         drawn += drawFrame(renderer, *director->getRunningScene(), damage);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters["median_ms"] = percentile(ms, 50);
+    state.counters["p95_ms"] = percentile(ms, 95);
     state.counters["drawn"] = drawn / double(state.iterations());
     state.SetLabel("ms of drawing a frame; goal at scale 100 <= 2 ms, at 200 median <= 3, p95 <= 6; "
                    "drawn = share of the frame drawn");
@@ -155,3 +167,55 @@ BENCHMARK(BM_MainScreenFrame)
     ->ArgNames({"damage", "scale"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+
+/// A half-second fade from the main screen at rest into a fresh one, as scenes change: each
+/// frame noted and drawn where it changed, at one or two pixels a point. The fade's first frame
+/// (the veil appears over the old scene) apart from the others.
+void BM_FadeFrame(benchmark::State& state) {
+    Director* director = startMainScreen();
+    Renderer renderer(768, 1024, float(state.range(0)) / 100.f);
+    std::vector<double> first, rest;
+    bool fading = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fading) {
+            director->replaceScene(TransitionFade::create(0.5f, MainScreen::createScene()));
+            // The old scene drawn once more before the change is applied, as a window shows it.
+            drawFrame(renderer, *director->getRunningScene(), true);
+        }
+        director->stepFrame(1.0f / 60);
+        const bool starting = !fading;
+        fading = dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        drawFrame(renderer, *director->getRunningScene(), true);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        (starting ? first : rest).push_back(ms);
+    }
+    state.counters["first_median_ms"] = percentile(first, 50);
+    state.counters["first_max_ms"] = percentile(first, 100);
+    state.counters["median_ms"] = percentile(rest, 50);
+    state.counters["p95_ms"] = percentile(rest, 95);
+    state.SetLabel("ms of drawing a frame of a fade");
+}
+BENCHMARK(BM_FadeFrame)->Arg(100)->Arg(200)->ArgName("scale")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+/// The 200 sprites at rest under a one-colour veil fading in, frame after frame, at one or two
+/// pixels a point: the kept pixels under it veiled anew each frame. (PIXMAN_DISABLE="sse2 ssse3
+/// mmx" shows it where pixman has only its plain paths, as in the page.)
+void BM_VeilOverStillFrame(benchmark::State& state) {
+    const float scale = float(state.range(0)) / 100.f;
+    Renderer renderer(768, 1024, scale);
+    auto root = Node::create();
+    addSprites(*root);
+    auto veil = LayerColor::create({20, 10, 40, 0});
+    root->addChild(veil, 10);
+    int frame = 0;
+    for (auto _ : state) {
+        veil->setOpacity(uint8_t(1 + frame++ % 254));
+        drawFrame(renderer, *root, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("time column = ms per frame");
+}
+BENCHMARK(BM_VeilOverStillFrame)->Arg(100)->Arg(200)->ArgName("scale")->Unit(benchmark::kMillisecond);

@@ -139,14 +139,18 @@ private:
     /// Whether call `c` drawn through any clip gives the pixels it gives unclipped there.
     bool clipsExactly(const DrawCommand& c) const;
     /// Fills the `damage` rectangles of the frame with the frame's colour, or with `base`'s pixels
-    /// when given, and draws there what of `calls` meets them.
-    void redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base);
+    /// when given, and draws there what of `calls` meets them. True when every call drawn there
+    /// gives the pixels it gives drawn whole (see clipsExactly).
+    bool redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base);
     /// The first call of the noted frame that is new and covers most of it (a fading overlay), or
     /// 0: the calls under it are then kept drawn in `under_`, so that a frame where little else
     /// changes copies them rather than drawing them all again.
     size_t overlayStart() const;
     /// Brings `under_` up to date with the noted calls before `end`; false when it cannot.
     bool drawUnder(size_t end);
+    /// Whether `c` fills every pixel of `extent` with one colour laid over (a veil), and that
+    /// colour as a premultiplied pixel.
+    bool solidVeil(const DrawCommand& c, PixelBox extent, uint32_t* pixel) const;
     /// The pixels direct writes to the current target may touch while a call is drawn again
     /// clipped (the damage it meets, boxes that do not overlap); null when any.
     const std::vector<PixelBox>* clip() const { return clipping_ && targets_.size() == 1 ? &clips_ : nullptr; }
@@ -174,7 +178,8 @@ private:
     std::unordered_map<std::string, Sighting> seen_;
     uint64_t frames_ = 0;
     // A frame being noted, and the one the frame's pixels show.
-    bool framing_ = false, shownKnown_ = false, clipping_ = false;
+    // Exact: the pixels are those that drawing the calls shown into the whole frame gives.
+    bool framing_ = false, shownKnown_ = false, shownExact_ = false, clipping_ = false;
     Color4B frameColor_{}, shownColor_{};
     std::vector<DrawCommand> noted_, shown_;
     std::vector<PixelBox> damage_;
@@ -184,7 +189,7 @@ private:
         cairo_t* cr = nullptr;
         std::vector<DrawCommand> shown;
         Color4B color{};
-        bool known = false;
+        bool known = false, exact = false;
     } under_;
     void dropUnder();
     std::vector<PixelBox> clips_, shows_;

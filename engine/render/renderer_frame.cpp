@@ -2,8 +2,10 @@
 // shows, and drawn again only where they differ.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/renderer.h"
+#include "engine/render/veil_blend.h"
 
 namespace engine {
 
@@ -14,6 +16,22 @@ void forgetPixels(DrawCommand& c) {
     c.texture = nullptr;
     c.keep.reset();
     c.surface.reset();
+}
+
+bool wholeOnly(const std::vector<PixelBox>& boxes, PixelBox whole) { return boxes.size() == 1 && boxes[0] == whole; }
+
+// Copies the boxes of `from` into `to`, two ARGB32 surfaces of one size.
+void copyBoxes(cairo_surface_t* from, cairo_surface_t* to, const std::vector<PixelBox>& boxes) {
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const unsigned char* in = cairo_image_surface_get_data(from);
+    unsigned char* out = cairo_image_surface_get_data(to);
+    const int istride = cairo_image_surface_get_stride(from), ostride = cairo_image_surface_get_stride(to);
+    for (const PixelBox& b : boxes)
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(out + size_t(y) * ostride + size_t(b.x0) * 4, in + size_t(y) * istride + size_t(b.x0) * 4,
+                        size_t(b.x1 - b.x0) * 4);
+    cairo_surface_mark_dirty(to);
 }
 
 }  // namespace
@@ -37,12 +55,28 @@ void Renderer::endFrame() {
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
     else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
     if (!damage_.empty()) {
+        // Exact stays exact only where the drawing is drawn whole or stays as exact as it was.
+        const bool kept = wholeOnly(damage_, whole) || shownExact_;
         const size_t overlay = overlayStart();
-        if (overlay > 0 && drawUnder(overlay)) {
-            redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
+        // Under an opaque veil over all of the damage nothing under it shows: the kept pixels are
+        // brought up to date in the next frame instead (a fade's scenes change under it, and
+        // drawing the new one is then a frame's work of its own).
+        PixelBox extent;
+        for (const PixelBox& b : damage_) extent = extent.unite(b);
+        uint32_t veil = 0;
+        const bool hidden = overlay > 0 && solidVeil(noted_[overlay], extent, &veil) && veil >> 24 == 255;
+        if (overlay > 0 && (hidden || drawUnder(overlay))) {
+            const bool exact = redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
+            shownExact_ = kept && exact && (hidden || under_.exact);
+        } else if (overlay == 0 && wholeOnly(damage_, whole) && under_.known && under_.exact &&
+                   under_.color == frameColor_ && changedBoxes(under_.shown, noted_, whole).empty()) {
+            // The overlay went and left the calls under it as they were: their pixels are kept.
+            copyBoxes(under_.surface, frame(), {whole});
+            shownExact_ = true;
+            dropUnder();
         } else {
             if (overlay == 0) dropUnder();
-            redraw(noted_, damage_, nullptr);
+            shownExact_ = redraw(noted_, damage_, nullptr) && kept;
         }
     }
     // What was drawn is compared by id and version from now on: the pictures may go (ids are
@@ -84,12 +118,14 @@ bool Renderer::drawUnder(size_t end) {
     else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
     if (!damage.empty()) {
         // Drawn as the frame would be: the calls see the same target size and clips.
+        const bool kept = wholeOnly(damage, whole) || under_.exact;
         std::swap(targets_.front().surface, under_.surface);
         std::swap(targets_.front().cr, under_.cr);
-        redraw(calls, damage, nullptr);
+        const bool exact = redraw(calls, damage, nullptr);
         std::swap(targets_.front().surface, under_.surface);
         std::swap(targets_.front().cr, under_.cr);
         cairo_surface_flush(under_.surface);
+        under_.exact = exact && kept;
     }
     under_.shown.assign(calls.begin(), calls.end());
     for (DrawCommand& c : under_.shown) forgetPixels(c);
@@ -104,30 +140,39 @@ void Renderer::dropUnder() {
     under_ = {};
 }
 
-void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base) {
+bool Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<PixelBox>& damage, cairo_surface_t* base) {
     cairo_t* cr = targets_.front().cr;
     PixelBox extent;
     for (const PixelBox& b : damage) extent = extent.unite(b);
     // Where an opaque picture covers whole tiles, what lies under it there is not drawn, nor is
     // the frame's colour.
     const HiddenTiles hidden(calls, damage, {0, 0, pixelWidth(), pixelHeight()});
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (base) {
-        cairo_set_source_surface(cr, base, 0, 0);
-    } else {
-        const Color4B c = frameColor_;
-        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    const std::vector<PixelBox> uncovered = hidden.any() ? hidden.uncovered() : std::vector<PixelBox>{};
+    const std::vector<PixelBox>& filled = hidden.any() ? uncovered : damage;
+    // Kept pixels under a first call that veils all of the damage in one colour are copied and
+    // veiled in one pass.
+    uint32_t veil = 0;
+    const bool veiled = base && !calls.empty() && solidVeil(calls[0], extent, &veil) &&
+                        blendVeil(targets_.front().surface, base, veil, filled);
+    if (!veiled) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (base) {
+            cairo_set_source_surface(cr, base, 0, 0);
+        } else {
+            const Color4B c = frameColor_;
+            cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+        }
+        for (const PixelBox& b : filled) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_fill(cr);
+        cairo_restore(cr);
     }
-    for (const PixelBox& b : hidden.any() ? hidden.uncovered() : damage)
-        cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    cairo_fill(cr);
-    cairo_restore(cr);
     // Each call once. One that lies wholly in the damage is drawn as it is (it touches nothing
     // else); the others are clipped to the part of the damage they meet.
-    for (size_t i = 0; i < calls.size(); ++i) {
+    bool exact = true;
+    for (size_t i = veiled ? 1 : 0; i < calls.size(); ++i) {
         const DrawCommand& d = calls[i];
         if (!d.box.meets(extent)) continue;
         clips_.clear();
@@ -152,6 +197,7 @@ void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
             paint(d);
             continue;
         }
+        exact = exact && clipsExactly(d);
         cairo_save(cr);
         cairo_identity_matrix(cr);
         for (const PixelBox& b : clips_) cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -162,6 +208,22 @@ void Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
         cairo_restore(cr);
     }
     clips_.clear();
+    return exact;
+}
+
+bool Renderer::solidVeil(const DrawCommand& c, PixelBox extent, uint32_t* pixel) const {
+    if (c.kind != DrawCommand::Kind::fill || toCairoOperator(c.blend) != CAIRO_OPERATOR_OVER) return false;
+    const AffineTransform m = worldToDevice().after(c.nodeToWorld);
+    if (m.b != 0 || m.c != 0) return false;
+    // Edges this close to a pixel's land on it in cairo's fixed point: every pixel of the
+    // extent is then wholly covered.
+    constexpr float kEdge = 1.f / 1024;
+    const Rect b = m.apply(c.src);
+    if (!(b.getMinX() <= float(extent.x0) + kEdge && b.getMaxX() >= float(extent.x1) - kEdge &&
+          b.getMinY() <= float(extent.y0) + kEdge && b.getMaxY() >= float(extent.y1) - kEdge))
+        return false;
+    *pixel = veilPixel({c.color.r, c.color.g, c.color.b}, c.color.a / 255.0 * c.opacity / 255.0);
+    return true;
 }
 
 }  // namespace engine

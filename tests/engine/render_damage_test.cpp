@@ -35,8 +35,8 @@ TexturePtr ramp(int w, int h, uint8_t seed) {
 // One frame of a scene: its drawing calls for frame number `n`.
 using FrameCalls = std::function<void(Renderer&, int n)>;
 
-Image drawnWhole(const FrameCalls& scene, int n) {
-    Renderer fresh(kSide, kSide);
+Image drawnWhole(const FrameCalls& scene, int n, float scale = 1) {
+    Renderer fresh(kSide, kSide, scale);
     fresh.clear(kFrameColor);
     scene(fresh, n);
     return fresh.readPixels();
@@ -229,6 +229,50 @@ TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
         }
         drawFrame(r, scene, n);
         EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n)), "") << "frame " << n;
+    }
+}
+
+TEST(FrameDamage, AOneColourVeilGivesTheWholeRedrawsPixelsAsItComesFadesAndGoes) {
+    // A fade's veil: one colour over the whole frame, coming over a scene at rest, fading while
+    // things under it move, and going again.
+    const TexturePtr back = ramp(kSide, kSide, 40), a = ramp(20, 16, 200), b = ramp(18, 18, 90);
+    struct Step {
+        const char* what;
+        float ax;      // where `a` is under the veil
+        uint8_t veil;  // its opacity; 0: none
+        float edge;    // how far its left edge lies inside the frame
+    };
+    const Step steps[] = {
+        {"at rest", 10, 0, 0},
+        {"a veil comes over it", 10, 40, 0},
+        {"the veil thickens", 10, 120, 0},
+        {"something moves under it", 14, 160, 0},
+        {"moving by part of a pixel", 16.5f, 200, 0},
+        {"opaque as something moves under it", 22, 255, 0},
+        {"it thins", 22, 200, 0},
+        {"it goes, nothing changed under it", 22, 0, 0},
+        {"it comes again", 22, 90, 0},
+        {"it goes as something moves", 30, 0, 0},
+        {"short of the edge by half a pixel", 30, 110, 0.5f},
+        {"short of the edge by a pixel", 30, 150, 1},
+        {"gone", 30, 0, 0},
+    };
+    const FrameCalls scene = [&](Renderer& r, int n) {
+        const Step& s = steps[n];
+        r.drawTexture(*back, Rect(0, 0, kSide, kSide), AffineTransform::identity());
+        r.drawTexture(*a, Rect(0, 0, 20, 16), AffineTransform::translation(s.ax, 30));
+        r.drawTexture(*b, Rect(0, 0, 18, 18), AffineTransform::translation(22, 34).after(AffineTransform::rotation(30)));
+        if (s.veil)
+            r.fillRect(Rect(0, 0, kSide, kSide), AffineTransform::translation(s.edge, 0), {30, 20, 160, s.veil});
+    };
+    // At one pixel a point and at a sharp screen's two.
+    for (const float scale : {1.f, 2.f}) {
+        Renderer r(kSide, kSide, scale);
+        for (int n = 0; n < int(std::size(steps)); ++n) {
+            SCOPED_TRACE(std::string(steps[n].what) + " at scale " + std::to_string(scale));
+            drawFrame(r, scene, n);
+            EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n, scale)), "");
+        }
     }
 }
 
