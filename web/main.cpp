@@ -21,6 +21,7 @@
 #include "engine/core/background.h"
 #include "engine/core/director.h"
 #include "engine/core/frame_clock.h"
+#include "engine/render/label.h"
 #include "engine/platform/view_fit.h"
 #include "web/web_view.h"
 
@@ -101,7 +102,11 @@ void frame() {
     } else {
         int ow = 0, oh = 0;
         WebView::outputSize(&ow, &oh);
-        if (ow != p.screen.outputWidth() || oh != p.screen.outputHeight()) p.screen.setOutput(ow, oh);
+        if (ow != p.screen.outputWidth() || oh != p.screen.outputHeight()) {
+            p.screen.setOutput(ow, oh);
+            p.screen.prepare();
+            engine::Label::drawLettersAhead(p.screen.fit().scale);
+        }
         due = p.clock.advance(std::chrono::duration<double>(start - p.last).count());
     }
     p.last = start;
@@ -245,6 +250,9 @@ int main(int argc, char** argv) {
     // first frame, which would otherwise pay for touching all that memory first.
     p.screen.prepare();
     p.view.prepare(p.screen);
+    // The page's background work runs between frames on this thread, where the browser can draw
+    // text: a scene's labels are drawn there at the screen's pixels before its first frame.
+    engine::Label::drawLettersAhead(p.screen.fit().scale);
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "web/web_view.h"
 
+#include <algorithm>
+
 #include <emscripten.h>
 #include <wasm_simd128.h>
 
@@ -22,9 +24,9 @@ EM_JS(void, cakeCanvasSize, (int* w, int* h), {
 });
 
 // Puts the box (x, y, w, h) of the RGBA output at `rgba` (ow x oh) into the canvas.
-EM_JS(void, cakeCanvasPut, (const uint8_t* rgba, int ow, int oh, int x, int y, int w, int h), {
+EM_JS(void, cakeCanvasPut, (const uint8_t* rgba, int ow, int oh, int x, int y, int w, int h, int shown), {
     const c = Module.canvas;
-    if (!Module.firstFrameAt) Module.firstFrameAt = performance.now();
+    if (shown && !Module.firstFrameAt) Module.firstFrameAt = performance.now();
     if (c.width != ow || c.height != oh) { c.width = ow; c.height = oh; }
     if (!Module.cakeContext || Module.cakeContext.canvas !== c) Module.cakeContext = c.getContext('2d', {alpha: false});
     const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, ow * oh * 4), ow, oh);
@@ -75,6 +77,11 @@ void WebView::prepare(const Screen& screen) {
     engine::ViewFit fit;
     outputOf(screen, &ow, &oh, &fit);
     fitOutput(ow, oh);
+    // The canvas's first put of its whole size makes its store, which costs as much as drawing
+    // a busy frame: done now, in black, while the page is still starting.
+    auto* px = reinterpret_cast<uint32_t*>(rgba_.data());
+    std::fill(px, px + size_t(ow) * oh, 0xff000000u);
+    cakeCanvasPut(rgba_.data(), ow, oh, 0, 0, ow, oh, 0);
 }
 
 bool WebView::present(Screen& screen) {
@@ -132,11 +139,11 @@ bool WebView::present(Screen& screen) {
         whole_ = true;
     }
     if (whole_) {
-        cakeCanvasPut(rgba_.data(), ow, oh, 0, 0, ow, oh);
+        cakeCanvasPut(rgba_.data(), ow, oh, 0, 0, ow, oh, 1);
     } else {
         for (const engine::PixelBox& d : changed) {
             const engine::PixelBox b = d.intersect({0, 0, fw, fh});
-            if (!b.empty()) cakeCanvasPut(rgba_.data(), ow, oh, fit.x + b.x0, fit.y + b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            if (!b.empty()) cakeCanvasPut(rgba_.data(), ow, oh, fit.x + b.x0, fit.y + b.y0, b.x1 - b.x0, b.y1 - b.y0, 1);
         }
     }
     whole_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/background.h"
 #include "engine/io/diagnostics.h"
@@ -26,6 +27,9 @@ std::string lower(std::string s) {
 }
 
 bool isBold(const std::string& name) { return lower(name).find("bold") != std::string::npos; }
+
+// The scale labels' letters are drawn at ahead, 0 for none (see Label::drawLettersAhead).
+float gAheadScale = 0;
 
 }  // namespace
 
@@ -93,11 +97,13 @@ void Label::setVerticalAlignment(TextVAlignment v) {
 }
 void Label::setTextColor(Color4B c) {
     textColor_ = c;
-    // The size stays; only the picture is drawn anew.
+    // The size stays; only the pictures are drawn anew.
+    scaled_.reset();
     if (rendered_) {
         rendered_.reset();
         renderPending_ = true;
     }
+    startAhead();
 }
 void Label::enableOutline(Color4B color, int width) {
     outlineColor_ = color;
@@ -121,6 +127,7 @@ TexturePtr Label::getRenderedTexture() {
 }
 
 void Label::relayout() {
+    ahead_.reset();
     rendered_.reset();
     scaled_.reset();
     renderPending_ = false;
@@ -137,26 +144,47 @@ void Label::relayout() {
     const float textW = dimensions_.width > 0 ? dimensions_.width : logical.width;
     setContentSize({textW + 2 * pad, dimensions_.height > 0 ? dimensions_.height : logical.height + 2 * pad});
     renderPending_ = true;
+    startAhead();
 }
 
 void Label::render() {
     renderPending_ = false;
-    scaled_.reset();
-    rendered_ = rasterise(1);
+    rendered_ = takeAhead(1);
+    if (!rendered_) rendered_ = rasterise(1);
 }
 
 TextBlock Label::block() const {
     return {text_, familiesFor(fontName_), isBold(fontName_), fontSize_, dimensions_.width, hAlign_};
 }
 
-TexturePtr Label::rasterise(float scale) const {
-    const TextBlock b = block();
+struct Label::Letters {
+    TextBlock block;
+    Size box;
+    TextVAlignment vAlign;
+    Color4B fill, outline;
+    int outlineWidth;
+};
+
+struct Label::Ahead {
+    float scale;
+    std::shared_ptr<cairo_surface_t*> picture;  // the job's to fill
+    std::shared_ptr<BackgroundJob> job;
+};
+
+TexturePtr Label::rasterise(float scale) const { return std::make_shared<Texture>(drawLetters(letters(), scale)); }
+
+Label::Letters Label::letters() const {
+    return {block(), dimensions_, vAlign_, textColor_, outlineColor_, outlineWidth_};
+}
+
+cairo_surface_t* Label::drawLetters(const Letters& l, float scale) {
+    const TextBlock& b = l.block;
     const TextExtent logical = measureText(b);
-    const float pad = float(outlineWidth_);
-    const float textW = dimensions_.width > 0 ? dimensions_.width : logical.width;
+    const float pad = float(l.outlineWidth);
+    const float textW = l.box.width > 0 ? l.box.width : logical.width;
     const float textH = logical.height;
     const float boxW = textW + 2 * pad;
-    const float boxH = dimensions_.height > 0 ? dimensions_.height : textH + 2 * pad;
+    const float boxH = l.box.height > 0 ? l.box.height : textH + 2 * pad;
 
     const int w = std::clamp(int(std::ceil(boxW * scale)), 1, kMaxSide);
     const int h = std::clamp(int(std::ceil(boxH * scale)), 1, kMaxSide);
@@ -164,29 +192,59 @@ TexturePtr Label::rasterise(float scale) const {
     cairo_t* cr = cairo_create(surf);
     cairo_scale(cr, scale, scale);
     float top = pad;
-    if (dimensions_.height > 0) {
-        if (vAlign_ == TextVAlignment::CENTER) top = (boxH - textH) / 2;
-        else if (vAlign_ == TextVAlignment::BOTTOM) top = boxH - textH - pad;
+    if (l.box.height > 0) {
+        if (l.vAlign == TextVAlignment::CENTER) top = (boxH - textH) / 2;
+        else if (l.vAlign == TextVAlignment::BOTTOM) top = boxH - textH - pad;
     }
     // Without a box the layout's own width is the widest line; keep its offset so alignment works.
-    drawText(cr, b, pad - (dimensions_.width > 0 ? 0 : logical.x), top, textColor_, outlineColor_, outlineWidth_);
+    drawText(cr, b, pad - (l.box.width > 0 ? 0 : logical.x), top, l.fill, l.outline, l.outlineWidth);
     cairo_destroy(cr);
     cairo_surface_flush(surf);
-    return std::make_shared<Texture>(surf);
+    return surf;
+}
+
+void Label::drawLettersAhead(float scale) {
+    gAheadScale = std::isfinite(scale) && scale > 0 && scale < kMaxTextScale ? scale : 0;
+}
+
+void Label::startAhead() {
+    ahead_.reset();
+    if (!(gAheadScale > 0) || !renderPending_) return;
+    // The job owns what it draws into, so it may run on the worker after this label has moved
+    // on; the picture is made of it on this thread.
+    auto picture = std::shared_ptr<cairo_surface_t*>(new cairo_surface_t*(nullptr), [](cairo_surface_t** p) {
+        if (*p) cairo_surface_destroy(*p);
+        delete p;
+    });
+    auto job = makeBackgroundJob([l = letters(), s = gAheadScale, picture] { *picture = drawLetters(l, s); });
+    runInBackground(job);
+    ahead_ = std::make_shared<Ahead>(Ahead{gAheadScale, std::move(picture), std::move(job)});
+}
+
+TexturePtr Label::takeAhead(float scale) {
+    if (!ahead_ || std::fabs(ahead_->scale - scale) > 1e-3f) return nullptr;
+    ahead_->job->finish();
+    cairo_surface_t* surface = std::exchange(*ahead_->picture, nullptr);
+    ahead_.reset();
+    return surface ? std::make_shared<Texture>(surface) : nullptr;
 }
 
 void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
-    if (renderPending_) render();
-    if (!rendered_) return;
-    // On a target of more pixels a point (a sharp screen), the letters are drawn at its pixels.
+    // On a target of more pixels a point (a sharp screen), the letters are drawn at its pixels,
+    // and the picture at one pixel a point is made only when asked for.
     const float s = r.scale();
     const TexturePtr* picture = &rendered_;
     if (std::fabs(s - 1) > 1e-3f && s < kMaxTextScale) {
+        if (!renderPending_ && !rendered_) return;  // no text
         if (!scaled_ || scaledAt_ != s) {
-            scaled_ = rasterise(s);
+            scaled_ = takeAhead(s);
+            if (!scaled_) scaled_ = rasterise(s);
             scaledAt_ = s;
         }
         picture = &scaled_;
+    } else {
+        if (renderPending_) render();
+        if (!rendered_) return;
     }
     const float k = picture == &rendered_ ? 1 : s;
     // The picture is whole pixels; its top edge meets the top of the content box.

@@ -68,6 +68,10 @@ public:
     /// Sets up, on this thread, the font that labels in `fontName` at `fontSize` points use, so the
     /// first such label made later does not (fonts are set up per thread and per size).
     static void prepareFont(const std::string& fontName, float fontSize);
+    /// From now on, labels made or changed have their letters drawn at `scale` pixels a point (the
+    /// screen's) on the background worker, so a scene's labels are ready by its first frame; 0
+    /// (the default) draws them when first shown.
+    static void drawLettersAhead(float scale);
 
 private:
     /// Measures the text (content size); the picture is drawn later, once, when first needed,
@@ -78,6 +82,16 @@ private:
     TextBlock block() const;
     /// The text drawn at `scale` pixels a point.
     TexturePtr rasterise(float scale) const;
+    /// What the letters' picture is drawn from: a copy, which a worker may draw from while the
+    /// label changes.
+    struct Letters;
+    Letters letters() const;
+    static cairo_surface_t* drawLetters(const Letters& l, float scale);
+    /// Has the letters drawn ahead at the scale drawLettersAhead() gave (when one was, and there
+    /// is text), dropping what was being drawn ahead before.
+    void startAhead();
+    /// The letters drawn ahead at `scale` (waiting for them if need be), or null when none were.
+    TexturePtr takeAhead(float scale);
     /// Beyond this many pixels a point the letters are scaled up from the one-to-one picture.
     static constexpr float kMaxTextScale = 8;
 
@@ -94,6 +108,8 @@ private:
     TexturePtr scaled_;  // drawn at the screen's pixels, when they are not one a point
     float scaledAt_ = 0;
     bool renderPending_ = false;
+    struct Ahead;
+    std::shared_ptr<Ahead> ahead_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "game/menus/splash_screen.h"
 
 #include "engine/core/director.h"
+#include "engine/render/draw_warm_up.h"
 #include "engine/render/sprite.h"
 #include "game/app/globals.h"
 #include "game/app/scene_factory.h"
@@ -19,11 +20,16 @@ bool SplashScreen::init() {
     addChild(sprite);
     splash = sprite.get();
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 4.0f, "RunMyScene");
-    // The splash is still for four seconds: time to read the skeletons and particle files and
-    // set up the fonts the next screens use, which their first frames would otherwise pay for.
+    // The splash is still for four seconds: time to read the skeletons and particle files, set
+    // up the fonts the next screens use and run each way of drawing, which their first frames
+    // would otherwise pay for.
     cakeparty::preloadSkeletons();
     scheduleOnce([](float) { cakeparty::prepareLabelFonts(); }, 1.0f, "prepareLabelFonts");
     scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
+    // Every way of drawing, a call a frame, so that no call's first run falls in the main
+    // screen's first frames.
+    schedule([step = 0](float) mutable { engine::warmUpDrawing(step++); }, "warmUpDrawing", 0,
+             unsigned(engine::drawWarmUpSteps() - 1), 0.5f);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/background.h"
 #include "engine/render/label.h"
 #include "engine/render/renderer.h"
 #include "render_test_util.h"
@@ -97,6 +98,65 @@ TEST(Label, AlignmentColourAndOutline) {
     for (int x = 0; x < 200; ++x) covered += img.at(x, 50).a > 0;
     EXPECT_GT(covered, 20);
     EXPECT_EQ(img.at(2, 50).a, 0);
+}
+
+// At two pixels a point the letters are drawn at those pixels, and they follow the label's
+// colour and text as they change; its one-a-point picture is still there when asked for.
+TEST(Label, DrawnSharpFollowsChanges) {
+    auto l = Label::createWithSystemFont("OOO", "DejaVu Sans", 40);
+    l->setPosition(100, 50);
+    const auto reddest = [&](Color4B want) {
+        Renderer r(200, 100, 2);
+        l->visit(r, AffineTransform::identity());
+        const Image img = r.readPixels();
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) n += isColor(img.at(x, y), want, 4);
+        return n;
+    };
+    l->setTextColor({255, 0, 0, 255});
+    const int red = reddest(kRed);
+    EXPECT_GT(red, 400);
+    l->setTextColor({0, 0, 255, 255});
+    EXPECT_EQ(reddest(kRed), 0);
+    EXPECT_GT(reddest(kBlue), 400);
+    l->setString("O");
+    EXPECT_LT(reddest(kBlue), red / 2);
+    const TexturePtr plain = l->getRenderedTexture();
+    ASSERT_TRUE(plain);
+    EXPECT_LT(plain->width(), 60);
+    l->setString("");
+    EXPECT_EQ(reddest(kBlue), 0);
+}
+
+// Letters drawn ahead on the worker, or by the first draw while the worker is held up, are the
+// ones drawn when first shown, at the screen's scale and at another, after changes made
+// while they were being drawn.
+TEST(Label, LettersDrawnAheadAreTheOnesDrawnWhenShown) {
+    const auto shown = [](float scale) {
+        auto l = Label::createWithSystemFont("Happy\nbirthday", "Arial Rounded MT Bold", 30, {220, 90},
+                                             TextHAlignment::CENTER, TextVAlignment::CENTER);
+        l->setTextColor({200, 40, 90, 255});
+        l->enableOutline({255, 255, 255, 255}, 2);
+        l->setPosition(120, 50);
+        waitForBackgroundIdle(10);
+        Renderer r(240, 100, scale);
+        l->visit(r, AffineTransform::identity());
+        return r.readPixels().rgba;
+    };
+    for (const float scale : {1.f, 2.f}) {
+        Label::drawLettersAhead(0);
+        const std::vector<uint8_t> plain = shown(scale);
+        for (const bool held : {false, true}) {
+            pauseBackgroundWorker(held);
+            Label::drawLettersAhead(scale);
+            EXPECT_EQ(shown(scale), plain) << "at " << scale << (held ? ", worker held" : "");
+            Label::drawLettersAhead(scale == 1 ? 2 : 1);
+            EXPECT_EQ(shown(scale), plain) << "at " << scale << ", drawn ahead at another scale";
+            pauseBackgroundWorker(false);
+        }
+    }
+    Label::drawLettersAhead(0);
 }
 
 TEST(Label, OddInputIsHarmless) {

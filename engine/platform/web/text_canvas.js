@@ -1,7 +1,8 @@
 // Labels' letters drawn by the browser's 2D canvas (engine/platform/web/text_canvas.cpp).
 Module.cakeText = (() => {
     const canvas = new OffscreenCanvas(1, 1);
-    const ctx = canvas.getContext('2d');
+    // Read back after every label: a canvas kept in memory, not on the graphics card, reads fast.
+    const ctx = canvas.getContext('2d', {willReadFrequently: true});
     const font = (families, bold, size) => (bold ? 'bold ' : '') + size + 'px ' +
         families.split(',').map(f => f.trim()).filter(f => f)
             .map(f => /^(serif|sans-serif|monospace)$/.test(f) ? f : '"' + f + '"').join(', ');

@@ -1,0 +1,110 @@
+#include "engine/render/draw_warm_up.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/triangle_blit.h"
+
+namespace engine {
+
+namespace {
+
+// A sprite-like picture: clear around, a soft edge, one flat colour inside with a patch of
+// detail, so that the samplers take each of their branches (clear, plain, filtered).
+TexturePtr warmUpPicture() {
+    constexpr int kSide = 96;
+    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4, 0);
+    for (int y = 6; y < kSide - 6; ++y)
+        for (int x = 6; x < kSide - 6; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * kSide + x) * 4];
+            const bool edge = x == 6 || y == 6 || x == kSide - 7 || y == kSide - 7;
+            const bool detail = x > 40 && x < 60 && y > 30 && y < 50;
+            p[0] = uint8_t(detail ? 150 + (x % 7) * 10 : 230);
+            p[1] = uint8_t(detail ? (x * y) % 200 : 120);
+            p[2] = 60;
+            p[3] = edge ? 128 : 255;
+        }
+    return Texture::fromRGBA(kSide, kSide, rgba);
+}
+
+// The places a picture is drawn at: on whole pixels, stretched in height, enlarged unevenly,
+// turned, and turned and enlarged.
+constexpr int kPlaces = 5;
+AffineTransform place(int k) {
+    using A = AffineTransform;
+    switch (k) {
+    case 0: return A::translation(8, 8);
+    case 1: return A::translation(4, 4).after(A::scaling(1, 1.3f));
+    case 2: return A::translation(3.3f, 5.7f).after(A::scaling(1.36f, 1.09f));
+    case 3: return A::translation(40, 10).after(A::rotation(20));
+    default: return A::translation(40, 6).after(A::rotation(-35)).after(A::scaling(1.2f, 1.1f));
+    }
+}
+
+// Plain, faded, tinted and faded, added, erasing, as a stamp, in triangles.
+constexpr int kModes = 7;
+
+void drawOnce(Renderer& r, const Texture& tex, int where, int mode) {
+    const Rect whole(0, 0, float(tex.width()), float(tex.height()));
+    const AffineTransform m = place(where);
+    switch (mode) {
+    case 0: r.drawTexture(tex, whole, m); break;
+    case 1: r.drawTexture(tex, whole, m, 160); break;
+    case 2: r.drawTexture(tex, whole, m, 200, {255, 128, 64}); break;
+    case 3: r.drawTexture(tex, whole, m, 255, {}, BlendFunc::additive()); break;
+    case 4: r.drawTexture(tex, whole, m, 255, {}, BlendFunc::erase()); break;
+    case 5: r.drawStamp(tex, m, 220); break;
+    default: {
+        auto batch = std::make_shared<TriangleBatch>();
+        const float w = float(tex.width()), h = float(tex.height());
+        batch->vertices = {{0, 0, 0, h}, {w, 0, w, h}, {w, h, w, 0}, {0, h, 0, 0}};
+        batch->indices = {0, 1, 2, 0, 2, 3};
+        r.drawTriangles(tex, batch, m);
+        break;
+    }
+    }
+}
+
+// A round: each place in each mode, a fill, then frames noted and drawn where they changed as
+// the screen draws them, one more each step.
+constexpr int kFrames = 6;
+constexpr int kRound = kPlaces * kModes + 1 + kFrames;
+// A browser makes a call's code at its first run and its fast code once it has run a while:
+// the first round runs each call once, the next rounds a few times.
+constexpr int kRounds = 4;
+
+}  // namespace
+
+int drawWarmUpSteps() { return kRounds * kRound; }
+
+void warmUpDrawing(int step) {
+    if (step < 0 || step >= drawWarmUpSteps()) return;
+    const int times = step < kRound ? 1 : 4;
+    step %= kRound;
+    const TexturePtr picture = warmUpPicture();
+    if (!picture) return;
+    // At two pixels a point, as sharp screens draw (one a point runs the same code).
+    Renderer r(128, 128, 2);
+    r.clear({30, 60, 90, 255});
+    if (step < kPlaces * kModes) {
+        for (int k = 0; k < times; ++k) drawOnce(r, *picture, step / kModes, step % kModes);
+    } else if (step == kPlaces * kModes) {
+        for (int k = 0; k < times; ++k)
+            r.fillRect(Rect(2, 2, 100, 80), AffineTransform::identity(), {250, 200, 100, 255}, 180);
+    } else {
+        // The same calls some frames running (which earns copies), the last one moved.
+        const int frames = step - kPlaces * kModes;
+        for (int frame = 0; frame < frames; ++frame) {
+            r.beginFrame();
+            r.clear({30, 60, 90, 255});
+            drawOnce(r, *picture, 0, 0);
+            drawOnce(r, *picture, 3, frame + 1 == kFrames ? 1 : 0);
+            r.endFrame();
+        }
+    }
+    r.flush();
+}
+
+}  // namespace engine
