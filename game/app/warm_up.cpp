@@ -1,5 +1,7 @@
 #include "game/app/warm_up.h"
 
+#include <iterator>
+
 #include "engine/fx/particles/particle_config.h"
 #include "engine/fx/skeleton/skeleton_files.h"
 #include "engine/render/label.h"
@@ -48,8 +50,10 @@ void prepareMenuParticles() {
     for (const char* file : kMenuParticles) engine::loadParticleConfig(file);
 }
 
-void prepareLabelFonts() {
-    for (const LabelStyle& l : kLabelStyles) engine::Label::prepareFont(l.font, l.size);
+int labelFontCount() { return int(std::size(kLabelStyles)); }
+
+void prepareLabelFont(int k) {
+    if (k >= 0 && k < labelFontCount()) engine::Label::prepareFont(kLabelStyles[k].font, kLabelStyles[k].size);
 }
 
 }  // namespace cakeparty

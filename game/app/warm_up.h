@@ -9,7 +9,9 @@ namespace cakeparty {
 void preloadSkeletons();
 /// Reads, on this thread, the particle files the main screen starts with (a few ms in all).
 void prepareMenuParticles();
-/// Sets up, on this thread, the fonts of the label styles the scenes use (a few ms each).
-void prepareLabelFonts();
+/// How many label styles the scenes use.
+int labelFontCount();
+/// Sets up, on this thread, the font of label style `k` (a few ms each, the first the most).
+void prepareLabelFont(int k);
 
 }  // namespace cakeparty

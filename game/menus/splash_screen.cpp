@@ -24,7 +24,8 @@ bool SplashScreen::init() {
     // up the fonts the next screens use and run each way of drawing, which their first frames
     // would otherwise pay for.
     cakeparty::preloadSkeletons();
-    scheduleOnce([](float) { cakeparty::prepareLabelFonts(); }, 1.0f, "prepareLabelFonts");
+    schedule([k = 0](float) mutable { cakeparty::prepareLabelFont(k++); }, "prepareLabelFonts", 0,
+             unsigned(cakeparty::labelFontCount() - 1), 1.0f);
     scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
     // Every way of drawing, a call a frame, so that no call's first run falls in the main
     // screen's first frames.
