@@ -24,8 +24,10 @@ bool SplashScreen::init() {
     // up the fonts the next screens use and run each way of drawing, which their first frames
     // would otherwise pay for.
     cakeparty::preloadSkeletons();
+    // Each of these takes a frame of its own, and the fonts go before the drawing starts, whose
+    // first steps are the slowest.
     schedule([k = 0](float) mutable { cakeparty::prepareLabelFont(k++); }, "prepareLabelFonts", 0,
-             unsigned(cakeparty::labelFontCount() - 1), 1.0f);
+             unsigned(cakeparty::labelFontCount() - 1), 0.2f);
     scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
     // Every way of drawing, a call a frame, so that no call's first run falls in the main
     // screen's first frames.
