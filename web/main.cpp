@@ -104,7 +104,6 @@ void frame() {
         WebView::outputSize(&ow, &oh);
         if (ow != p.screen.outputWidth() || oh != p.screen.outputHeight()) {
             p.screen.setOutput(ow, oh);
-            p.screen.prepare();
             engine::Label::drawLettersAhead(p.screen.fit().scale);
         }
         due = p.clock.advance(std::chrono::duration<double>(start - p.last).count());

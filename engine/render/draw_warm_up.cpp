@@ -48,7 +48,7 @@ constexpr int kModes = 7;
 
 void drawOnce(Renderer& r, const Texture& tex, int where, int mode) {
     const Rect whole(0, 0, float(tex.width()), float(tex.height()));
-    const AffineTransform m = place(where);
+    const AffineTransform m = AffineTransform::scaling(2, 2).after(place(where));
     switch (mode) {
     case 0: r.drawTexture(tex, whole, m); break;
     case 1: r.drawTexture(tex, whole, m, 160); break;
@@ -85,14 +85,16 @@ void warmUpDrawing(int step) {
     step %= kRound;
     const TexturePtr picture = warmUpPicture();
     if (!picture) return;
-    // At two pixels a point, as sharp screens draw (one a point runs the same code).
-    Renderer r(128, 128, 2);
+    // Placed at twice the size on a frame of one pixel a point: the pixels a sharp screen's draw,
+    // through the same code, without a frame of two pixels a point, whose making raises the
+    // bounds of the stores of prepared copies for the rest of the run.
+    Renderer r(256, 256);
     r.clear({30, 60, 90, 255});
     if (step < kPlaces * kModes) {
         for (int k = 0; k < times; ++k) drawOnce(r, *picture, step / kModes, step % kModes);
     } else if (step == kPlaces * kModes) {
         for (int k = 0; k < times; ++k)
-            r.fillRect(Rect(2, 2, 100, 80), AffineTransform::identity(), {250, 200, 100, 255}, 180);
+            r.fillRect(Rect(2, 2, 100, 80), AffineTransform::scaling(2, 2), {250, 200, 100, 255}, 180);
     } else {
         // The same calls some frames running (which earns copies), the last one moved.
         const int frames = step - kPlaces * kModes;
