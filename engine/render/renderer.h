@@ -170,7 +170,11 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
+    // The frame is a surface of the renderer's own, so it may take `under_`'s in its place.
+    bool ownFrame_ = false;
     // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.
+    // Only frames that draw are counted: one that changes nothing (a second look at the same
+    // moment) leaves every picture where it was.
     struct Sighting {
         int count = 0;
         uint64_t frame = 0;

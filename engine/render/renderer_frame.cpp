@@ -38,7 +38,6 @@ void copyBoxes(cairo_surface_t* from, cairo_surface_t* to, const std::vector<Pix
 
 void Renderer::beginFrame() {
     framing_ = true;
-    ++frames_;
     coverBudget_ = kCoverBudget;
     noted_.clear();
     frameColor_ = {};
@@ -55,6 +54,7 @@ void Renderer::endFrame() {
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
     else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
     if (!damage_.empty()) {
+        ++frames_;
         // Exact stays exact only where the drawing is drawn whole or stays as exact as it was.
         const bool kept = wholeOnly(damage_, whole) || shownExact_;
         const size_t overlay = overlayStart();
@@ -71,7 +71,12 @@ void Renderer::endFrame() {
         } else if (overlay == 0 && wholeOnly(damage_, whole) && under_.known && under_.exact &&
                    under_.color == frameColor_ && changedBoxes(under_.shown, noted_, whole).empty()) {
             // The overlay went and left the calls under it as they were: their pixels are kept.
-            copyBoxes(under_.surface, frame(), {whole});
+            if (ownFrame_) {
+                std::swap(targets_.front().surface, under_.surface);
+                std::swap(targets_.front().cr, under_.cr);
+            } else {
+                copyBoxes(under_.surface, frame(), {whole});
+            }
             shownExact_ = true;
             dropUnder();
         } else {

@@ -171,6 +171,28 @@ TEST(Renderer, PlacementsKeptInFramePixelsDrawAsTheDirectPathDoes) {
     }
 }
 
+TEST(Renderer, APlacementEarnsItsCopyInDrawingFramesInARowWhateverUnchangedFramesComeBetween) {
+    // On a frame of two pixels a point, a picture kept still gets its copy on its third frame
+    // in a row; a second look at the same moment (nothing changed, nothing drawn) breaks no row.
+    auto tex = gradient(24, 16);
+    const AffineTransform m = AffineTransform::translation(3.3f, 4.6f).after(AffineTransform::scaling(1.7f, 0.8f));
+    for (const bool looksBetween : {false, true}) {
+        Renderer r(48, 48, 2);
+        transformedCache().clear();
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(transformedCache().size(), 0u) << "before frame " << frame << (looksBetween ? ", looked again" : "");
+            // A new frame colour each frame: the picture is drawn again whole.
+            for (int look = 0; look < (looksBetween ? 2 : 1); ++look) {
+                r.beginFrame();
+                r.clear({uint8_t(40 * frame), 0, 0, 255});
+                r.drawTexture(*tex, Rect(0, 0, 24, 16), m);
+                r.endFrame();
+            }
+        }
+        EXPECT_EQ(transformedCache().size(), 1u) << (looksBetween ? "looked again" : "");
+    }
+}
+
 TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
     struct Case {
         const char* what;
