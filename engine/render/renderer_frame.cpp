@@ -65,7 +65,14 @@ void Renderer::endFrame() {
         for (const PixelBox& b : damage_) extent = extent.unite(b);
         uint32_t veil = 0;
         const bool hidden = overlay > 0 && solidVeil(noted_[overlay], extent, &veil) && veil >> 24 == 255;
-        if (overlay > 0 && (hidden || drawUnder(overlay))) {
+        // Nor do the calls under an opaque picture of the overlay over all of it (a new room
+        // coming in): the frame is drawn from that picture up, as any frame whose calls hide
+        // others. Only on a frame of more pixels a point, where drawing them is what makes such a
+        // frame long; at one a point they are drawn as before, and their copies made when they were.
+        const auto coversAll = [&](const DrawCommand& c) { return c.cover.intersect(extent) == extent; };
+        const bool covered = overlay > 0 && !hidden && scale() > 1 &&
+                             std::any_of(noted_.begin() + overlay, noted_.end(), coversAll);
+        if (overlay > 0 && !covered && (hidden || drawUnder(overlay))) {
             const bool exact = redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
             shownExact_ = kept && exact && (hidden || under_.exact);
         } else if (overlay == 0 && wholeOnly(damage_, whole) && under_.known && under_.exact &&
@@ -80,7 +87,7 @@ void Renderer::endFrame() {
             shownExact_ = true;
             dropUnder();
         } else {
-            if (overlay == 0) dropUnder();
+            if (overlay == 0 || covered) dropUnder();
             shownExact_ = redraw(noted_, damage_, nullptr) && kept;
         }
     }

@@ -257,7 +257,9 @@ PixelBox Texture::opaqueBox(PixelBox part, int64_t& budget) const {
     if (version_ != 0 || part.x1 - part.x0 < kCell || part.y1 - part.y0 < kCell) return {};
     for (const auto& [p, box] : opaqueBoxes_)
         if (p == part) return box;
-    if (budget < part.area()) return {};
+    // The budget says when to stop starting, not how big a part may be: a picture bigger than a
+    // frame's budget (a frame-sized room) would otherwise never be looked at.
+    if (budget <= 0) return {};
     budget -= part.area();
     cairo_surface_t* s = surface();
     cairo_surface_flush(s);

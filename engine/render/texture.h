@@ -106,8 +106,8 @@ public:
     bool opaque() const;
     /// A big box (pixels from the top-left, in whole cells of 8 from `part`'s corner) inside
     /// `part` whose pixels are all fully opaque; empty when there is none. Found once per part
-    /// for a picture as loaded, when `budget` (pixels still to look at) holds the part, which
-    /// it then pays; empty for a changed picture, and while not found.
+    /// for a picture as loaded, while `budget` (pixels still to look at) is left, which the
+    /// part then pays (the last may overdraw it); empty for a changed picture, and while not found.
     PixelBox opaqueBox(PixelBox part, int64_t& budget) const;
 
 private:

@@ -526,10 +526,11 @@ TEST(Texture, TheOpaqueBoxHoldsOnlyOpaquePixelsInWholeCellsAndIsFoundWithinTheBu
     EXPECT_EQ(whole, (PixelBox{8, 8, 40, 24}));
     EXPECT_TRUE(allOpaque(whole));
     EXPECT_EQ(tex->opaqueBox({0, 0, kW, kH}, budget), whole) << "found once, kept";
-    // A part is looked at in cells from its own corner.
-    budget = kW * kH;
+    // A part is looked at in cells from its own corner, and whole while any budget is left.
+    budget = 1;
     const PixelBox part = tex->opaqueBox({1, 2, 33, 26}, budget);
     EXPECT_EQ(part, (PixelBox{1, 2, 25, 26}));
+    EXPECT_LT(budget, 0);
     EXPECT_TRUE(allOpaque(part));
     // A changed picture has none.
     tex->markModified();
