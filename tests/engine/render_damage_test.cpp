@@ -214,6 +214,7 @@ TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
         {36, false, 100, false},                                                        // back as `a` moves
         {36, false, 110, false, 2},                                                     // a room over it all
         {36, false, 120, false, 40},                                                    // coming down
+        {36, false, 125, false, 80},                                                    // most of it
         {36, false, 130, false},                                                        // gone again
     };
     const FrameCalls scene = [&](Renderer& r, int n) {
