@@ -131,9 +131,26 @@ bool Renderer::drawUnder(size_t end) {
     std::vector<PixelBox> damage;
     if (!under_.known || !(under_.color == frameColor_)) damage = {whole};
     else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
+    bool kept = wholeOnly(damage, whole) || under_.exact;
+    // On a frame of more pixels a point, an overlay coming over a frame that already shows most
+    // of what lies under it (a glow over the party) starts from the frame's pixels, as exact as
+    // they are, rather than drawing all of those again.
+    const auto area = [](const std::vector<PixelBox>& boxes) {
+        int64_t a = 0;
+        for (const PixelBox& b : boxes) a += b.area();
+        return a;
+    };
+    if (scale() > 1 && 2 * area(damage) > whole.area() && shownKnown_ && shownColor_ == frameColor_) {
+        std::vector<PixelBox> fromFrame = damageRects(changedBoxes(shown_, calls, whole), whole);
+        if (2 * area(fromFrame) < area(damage)) {
+            copyBoxes(frame(), under_.surface, {whole});
+            damage.swap(fromFrame);
+            kept = wholeOnly(damage, whole) || shownExact_;
+            under_.exact = kept;
+        }
+    }
     if (!damage.empty()) {
         // Drawn as the frame would be: the calls see the same target size and clips.
-        const bool kept = wholeOnly(damage, whole) || under_.exact;
         std::swap(targets_.front().surface, under_.surface);
         std::swap(targets_.front().cr, under_.cr);
         const bool exact = redraw(calls, damage, nullptr);
