@@ -292,7 +292,9 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
     if (!inside || whole) {
         // The whole picture, or a rectangle reaching past it (drawn clipped from the whole).
         appendKey(key, src);
-        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id(), q == Color3B{} && tex.opaque());
+        const bool plain = q == Color3B{};
+        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id(), plain && tex.opaque(),
+                     plain && whole && tex.oneColour());
         return;
     }
     // A piece of an atlas is painted from a surface of its own: cairo's clipped sub-rectangle

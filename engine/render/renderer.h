@@ -158,9 +158,10 @@ private:
 
     /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
     /// copy already turned and scaled into target pixels can be kept for it; "" keeps none. `solid`
-    /// tells that every pixel of `surface` is opaque.
+    /// tells that every pixel of `surface` is opaque, `flat` that all are the same.
     void drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
-                      BlendFunc blend, const std::string& sourceKey, uint64_t owner, bool solid = false);
+                      BlendFunc blend, const std::string& sourceKey, uint64_t owner, bool solid = false,
+                      bool flat = false);
     struct Target {
         cairo_surface_t* surface;
         cairo_t* cr;

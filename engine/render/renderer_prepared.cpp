@@ -128,7 +128,7 @@ constexpr float kPlaceSteps = 128;
 
 void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
                             uint8_t opacity, BlendFunc blend, const std::string& sourceKey, uint64_t owner,
-                            bool solid) {
+                            bool solid, bool flat) {
     if (!surface || surface == target() || opacity == 0) return;
     const float tw = float(cairo_image_surface_get_width(surface));
     const float th = float(cairo_image_surface_get_height(surface));
@@ -148,7 +148,10 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     // A big picture squeezed in height only is blitted at little more than the cost of blitting
     // a copy; keeping frame-sized copies of those would crowd out the rest.
     const bool big = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0) >= float(pixelWidth()) * pixelHeight() / 4;
-    if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m))) {
+    // So is a big picture of one colour laid upright where our blit scales it (a shade over the
+    // room): blending its copy costs as much as resampling it, and making the copy both at once.
+    const bool blendsAlike = flat && whole && big && m.b == 0 && m.c == 0 && blitBeatsUprightScaling();
+    if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m)) || blendsAlike) {
         // An opaque picture laid on whole pixels at full strength is simply copied.
         const bool copies = aligned && solid && op == CAIRO_OPERATOR_OVER && opacity == 255;
         paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip());

@@ -251,6 +251,21 @@ bool Texture::opaque() const {
     return opaque_.value;
 }
 
+bool Texture::oneColour() const {
+    if (oneColour_.version != version_) {
+        cairo_surface_t* s = surface();
+        cairo_surface_flush(s);
+        bool one = cairo_image_surface_get_data(s) && width_ > 0 && height_ > 0;
+        const uint32_t first = one ? pixelRow(s, 0)[0] : 0;
+        for (int y = 0; one && y < height_; ++y) {
+            const uint32_t* row = pixelRow(s, y);
+            for (int x = 0; one && x < width_; ++x) one = row[x] == first;
+        }
+        oneColour_ = {version_, one};
+    }
+    return oneColour_.value;
+}
+
 PixelBox Texture::opaqueBox(PixelBox part, int64_t& budget) const {
     part = part.intersect({0, 0, width_, height_});
     constexpr int kCell = 8;

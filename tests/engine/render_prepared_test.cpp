@@ -489,6 +489,7 @@ TEST(Texture, EdgeAndOpacityFindingsFollowThePicturesVersion) {
     auto tex = framedGradient(8, 6);
     EXPECT_TRUE(tex->clearEdge());
     EXPECT_FALSE(tex->opaque());
+    EXPECT_FALSE(tex->oneColour());
     // Painted over: the next look sees the new pixels.
     cairo_t* cr = cairo_create(tex->surface());
     cairo_set_source_rgb(cr, 1, 0, 0);
@@ -497,6 +498,7 @@ TEST(Texture, EdgeAndOpacityFindingsFollowThePicturesVersion) {
     tex->markModified();
     EXPECT_FALSE(tex->clearEdge());
     EXPECT_TRUE(tex->opaque());
+    EXPECT_TRUE(tex->oneColour());
 }
 
 TEST(Texture, TheOpaqueBoxHoldsOnlyOpaquePixelsInWholeCellsAndIsFoundWithinTheBudget) {
