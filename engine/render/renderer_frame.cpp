@@ -65,13 +65,13 @@ void Renderer::endFrame() {
         for (const PixelBox& b : damage_) extent = extent.unite(b);
         uint32_t veil = 0;
         const bool hidden = overlay > 0 && solidVeil(noted_[overlay], extent, &veil) && veil >> 24 == 255;
-        // Nor are the calls under an opaque picture of the overlay over most of it (a new room
-        // coming in) drawn apart: the frame is drawn as any frame whose calls hide others, those
-        // only where they still show. Only on a frame of more pixels a point, where drawing them
-        // is what makes such a frame long; at one a point they are drawn as before, and their
-        // copies made when they were.
+        // Nor are the calls under an opaque picture of the overlay over two thirds of it or more
+        // (a new room coming in) drawn apart: the frame is drawn as any frame whose calls hide
+        // others, those only where they still show. Only on a frame of more pixels a point, where
+        // drawing them is what makes such a frame long; at one a point they are drawn as before,
+        // and their copies made when they were.
         const auto coversMost = [&](const DrawCommand& c) {
-            return 4 * c.cover.intersect(extent).area() >= 3 * extent.area();
+            return 3 * c.cover.intersect(extent).area() >= 2 * extent.area();
         };
         const bool covered = overlay > 0 && !hidden && scale() > 1 &&
                              std::any_of(noted_.begin() + overlay, noted_.end(), coversMost);
