@@ -33,7 +33,7 @@ bool onWholeColumns(const AffineTransform& m) { return m.b == 0 && m.c == 0 && m
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
                   const AffineTransform& map, uint8_t opacity, cairo_operator_t op,
-                  const std::vector<PixelBox>* clip = nullptr) {
+                  const std::vector<PixelBox>* clip = nullptr, bool oneColour = false) {
     const bool turned = !near(map.b, 0) || !near(map.c, 0);
     // Turned by no more than floats round to (a skeleton's bones at rest, through sums of sines)
     // is upright: pixman's path for a turn costs several times its upright scaling.
@@ -49,12 +49,13 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     const float area = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0);
     const bool cheaper = turned || (upright && (blitBeatsUprightScaling() || onWholeColumns(m) || area <= 4096));
     if (whole && !aligned && cheaper &&
-        blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut))
+        blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut,
+                    oneColour))
         return;
     // Laid on whole pixels, the same holds where pixman has no vector path.
     if (whole && aligned && blitBeatsUprightScaling() && op != CAIRO_OPERATOR_SOURCE &&
         blitClipped(cairo_get_target(cr), surface, AffineTransform::translation(std::round(m.tx), std::round(m.ty)),
-                    opacity, op, {}, clip, BlitEdge::cut))
+                    opacity, op, {}, clip, BlitEdge::cut, oneColour))
         return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
@@ -154,7 +155,8 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m)) || blendsAlike) {
         // An opaque picture laid on whole pixels at full strength is simply copied.
         const bool copies = aligned && solid && op == CAIRO_OPERATOR_OVER && opacity == 255;
-        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip());
+        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip(),
+                     flat && whole);
         return;
     }
 

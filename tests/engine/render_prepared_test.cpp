@@ -443,6 +443,47 @@ TEST(AffineBlit, UprightPicturesCutToTheirOutlineMatchCairosPaddedFill) {
                             nullptr, BlitEdge::cut));
 }
 
+TEST(AffineBlit, OneColourPicturesLaidWithoutSamplingDrawTheSampledPixels) {
+    // A shade over the room: its rows laid as one colour must be the pixels sampling gives,
+    // partly covered edges, opacity, clips and every way of drawing included.
+    struct Case {
+        const char* what;
+        AffineTransform m;  // picture pixels -> target pixels
+        uint8_t opacity;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"grown between pixels", {1.6f, 0, 0, 1.6f, 3.3f, 4.6f}, 255, false},
+        {"squeezed, faded, clipped", {0.7f, 0, 0, 1.3f, 10.25f, 2.5f}, 120, true},
+        {"mirrored, past the target", {-3.1f, 0, 0, 2.2f, 50.2f, -9.7f}, 200, false},
+        {"on whole pixels", {2, 0, 0, 2, 6, 8}, 255, true},
+    };
+    const PixelBox box{7, 5, 29, 40};
+    const BlitPath was = blitPath();
+    for (const Color4B colour : {Color4B{40, 20, 90, 140}, Color4B{200, 120, 40, 255}, Color4B{0, 0, 0, 0}}) {
+        const std::vector<uint8_t> px = [&] {
+            std::vector<uint8_t> v(20 * 14 * 4);
+            for (size_t i = 0; i < v.size(); i += 4) std::copy_n(&colour.r, 4, &v[i]);
+            return v;
+        }();
+        const TexturePtr tex = Texture::fromRGBA(20, 14, px);
+        for (const Case& c : cases)
+            for (const BlitPath path : {BlitPath::plain, BlitPath::vector}) {
+                setBlitPath(path);
+                const auto draw = [&](bool oneColour) {
+                    Renderer r(48, 48);
+                    r.clear({20, 60, 200, 180});
+                    EXPECT_TRUE(blitAffine(r.target(), tex->surface(), c.m, c.opacity, CAIRO_OPERATOR_OVER, {},
+                                           c.clipped ? &box : nullptr, BlitEdge::cut, oneColour));
+                    return r.readPixels();
+                };
+                EXPECT_EQ(maxDifference(draw(true), draw(false)), 0)
+                    << c.what << ", alpha " << int(colour.a) << ", way " << int(path);
+            }
+    }
+    setBlitPath(was);
+}
+
 TEST(Renderer, BigPicturesSqueezedOrFadedDrawAsCairoDoes) {
     // The renderer's own paths for whole pictures (the blit, an opaque picture copied) against
     // cairo's drawing of the same, on a frame the size of a phone screen's strip.
