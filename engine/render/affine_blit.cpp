@@ -64,6 +64,45 @@ inline uint32_t fixed(double t) {
     return uint32_t(uint64_t(int64_t(t * 65536 + kOffset + 0.5)));
 }
 
+// Narrows target pixels [x0, x1) of an upright row, sampled from `u` a step `du` > 0 at a time
+// on texel row `v`, to those whose 2 x 2 texels are not all clear, each still sampled where it
+// was; false when none is left. Greatly magnified, a picture's clear part (a round fade's hole)
+// spans whole rows of the frame, which then need no sampling; the look costs at most half a
+// texel read a pixel.
+bool narrowToInk(const Source& s, int& x0, int& x1, uint32_t& u, uint32_t v, uint32_t du) {
+    const int64_t u0 = int32_t(u), u1 = u0 + int64_t(x1 - 1 - x0) * du;
+    if (du > 0x4000 || u0 < -(int64_t(1) << 30) || u1 > (int64_t(1) << 30)) return true;
+    const int c0 = int(u0 >> 16), c1 = int(u1 >> 16) + 1;  // the columns the row's blocks reach
+    const uint32_t* rows[2];
+    int n = 0;
+    for (const int at : {int32_t(v) >> 16, (int32_t(v) >> 16) + 1}) {
+        if (!s.pad && (at < 0 || at >= s.h)) continue;  // clear beyond the edge
+        rows[n++] = reinterpret_cast<const uint32_t*>(s.data + size_t(std::clamp(at, 0, s.h - 1)) * s.stride);
+    }
+    const int from = s.pad ? std::clamp(c0, 0, s.w - 1) : std::max(c0, 0);
+    const int to = s.pad ? std::clamp(c1, 0, s.w - 1) : std::min(c1, s.w - 1);
+    int first = INT32_MAX, last = INT32_MIN;
+    for (int c = from; c <= to; ++c)
+        for (int k = 0; k < n; ++k)
+            if (rows[k][c]) {
+                first = std::min(first, c);
+                last = c;
+            }
+    if (first > last) return false;
+    // Padded, the columns beyond the edge are the edge's.
+    if (s.pad && first == 0) first = c0;
+    if (s.pad && last == s.w - 1) last = c1;
+    // Pixel x's block is columns (u(x) >> 16) and the next: it reaches the ink for those in
+    // [first - 1, last].
+    const auto steps = [&](int64_t to) { return to <= u0 ? int64_t(0) : (to - u0 + du - 1) / du; };
+    const int64_t a = steps(int64_t(first - 1) * 65536), b = steps(int64_t(last + 1) * 65536);
+    const int nx0 = int(std::min<int64_t>(x0 + a, x1)), nx1 = int(std::min<int64_t>(x0 + b, x1));
+    if (nx0 >= nx1) return false;
+    u += uint32_t(nx0 - x0) * du;
+    x0 = nx0, x1 = nx1;
+    return true;
+}
+
 // Held while a picture's map of plain cells is looked for or kept.
 std::mutex& keepingMaps() {
     static std::mutex m;
@@ -158,6 +197,8 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
     const bool flatRows = oneColour && cut && op == CAIRO_OPERATOR_OVER;
     uint32_t flat = 0;
     if (flatRows) row(source, &flat, 0, 1, 0, 0, du, dv, plain);
+    // Magnified upright rows skip what is clear; the plain way, the others' reference, samples all.
+    const bool narrows = upright && gPath != BlitPath::plain && int32_t(du) > 0;
 
     // Upright, every row covers the same columns; samples reach the picture while u is in
     // (-0.5, sw + 0.5) and v in (-0.5, sh + 0.5).
@@ -200,7 +241,7 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
         if (x0 >= x1) continue;
         auto* out = reinterpret_cast<uint32_t*>(ddata + size_t(y) * dstride);
         if (!cut) {
-            row(source, out, x0, x1, u, v, du, dv, plain);
+            if (!narrows || narrowToInk(source, x0, x1, u, v, du)) row(source, out, x0, x1, u, v, du, dv, plain);
             continue;
         }
         // Cut: the end columns may be covered only in part, and so may the whole row.
@@ -211,11 +252,13 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
         };
         end(first, cFirst);
         if (last > first) end(last, cLast);
-        const int mid0 = std::max(x0, first + 1), mid1 = std::min(x1, last);
+        int mid0 = std::max(x0, first + 1), mid1 = std::min(x1, last);
         if (mid0 >= mid1) continue;
+        uint32_t um = at(mid0);
         if (cy == 255 && flatRows) overPixelRow(out + mid0, mid1 - mid0, flat);
-        else if (cy == 255) row(source, out, mid0, mid1, at(mid0), v, du, dv, plain);
-        else faded(source, out, mid0, mid1, at(mid0), v, du, dv, Factors{tint, (opacity * cy + 127) / 255});
+        else if (narrows && !narrowToInk(source, mid0, mid1, um, v, du)) continue;
+        else if (cy == 255) row(source, out, mid0, mid1, um, v, du, dv, plain);
+        else faded(source, out, mid0, mid1, um, v, du, dv, Factors{tint, (opacity * cy + 127) / 255});
     }
     cairo_surface_mark_dirty(dst);
     return true;

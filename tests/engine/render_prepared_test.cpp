@@ -260,9 +260,21 @@ TEST(AffineBlit, EveryWayDrawsThePlainWaysPixels) {
         {"cut, mirrored, clipped", {-1.2f, 0, 0, 1.1f, 40.4f, 2.2f}, 255, CAIRO_OPERATOR_OVER, {}, true, BlitEdge::cut},
         {"cut, shrunk, tinted, faded", {0.6f, 0, 0, 0.6f, 20.5f, 8.25f}, 200, CAIRO_OPERATOR_OVER, {90, 250, 10}, false,
          BlitEdge::cut},
+        // Magnified, where rows skip what is clear.
+        {"magnified across an edge", {5, 0, 0, 5, -20.3f, -12.6f}, 255, CAIRO_OPERATOR_OVER, {}, false},
+        {"magnified, cut, clipped", {5, 0, 0, 5, -20.3f, -12.6f}, 180, CAIRO_OPERATOR_OVER, {}, true, BlitEdge::cut},
+        {"magnified near lone texels, cut", {4.2f, 0, 0, 4.2f, -50.5f, -190.1f}, 255, CAIRO_OPERATOR_OVER, {}, false,
+         BlitEdge::cut},
+        {"magnified past the picture's end, added", {6.5f, 0, 0, 4.5f, -300.2f, -100.7f}, 255, CAIRO_OPERATOR_ADD,
+         {200, 96, 40}, false},
+        {"magnified, cut, from the left and top edges", {7, 0, 0, 7, 10.5f, 8.5f}, 255, CAIRO_OPERATOR_OVER, {}, false,
+         BlitEdge::cut},
+        {"magnified, cut, to the right and bottom edges", {9, 0, 0, 9, -190.5f, -120.5f}, 255, CAIRO_OPERATOR_OVER, {},
+         false, BlitEdge::cut},
     };
     const PixelBox box{7, 5, 29, 40};
-    for (const TexturePtr& tex : {gradient(24, 16), framedGradient(24, 16), gradient(1, 9), gradient(2, 2)}) {
+    for (const TexturePtr& tex :
+         {gradient(24, 16), framedGradient(24, 16), gradient(1, 9), gradient(2, 2), patches(64, 56)}) {
         for (const Case& c : cases) {
             const auto draw = [&](BlitPath path) {
                 setBlitPath(path);
