@@ -13,6 +13,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/render/blend_func.h"
+#include "engine/render/copies_ahead.h"
 #include "engine/render/frame_damage.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
@@ -170,6 +171,10 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
+    // While on, drawPrepared only has the copies of big pictures made ahead (a frame not shown
+    // notes where they go).
+    bool preparingCopies_ = false;
+    CopiesAhead ahead_;
     // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.
     struct Sighting {
         int count = 0;

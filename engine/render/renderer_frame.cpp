@@ -48,9 +48,16 @@ void Renderer::endFrame() {
     framing_ = false;
     damage_.clear();
     if (missedPictures_) {
-        noted_.clear();  // not shown: the frame keeps the picture it has
+        // Not shown: the frame keeps the picture it has. The frame that shows the new one
+        // will find the copies of its big pictures made, where they stay put meanwhile.
+        preparingCopies_ = true;
+        for (const DrawCommand& c : noted_)
+            if (c.kind == DrawCommand::Kind::picture) paint(c);
+        preparingCopies_ = false;
+        noted_.clear();
         return;
     }
+    ahead_.forgetOlder(frames_, 8);
     const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
     else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
