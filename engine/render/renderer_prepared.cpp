@@ -93,9 +93,11 @@ bool opaque(cairo_surface_t* s) {
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     for (int y = 0; y < h; ++y) {
+        // A row's pixels and-ed together, which vectorises, rather than stopping at the first.
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-            if ((row[x] >> 24) != 255) return false;
+        uint32_t all = ~0u;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        if ((all >> 24) != 255) return false;
     }
     return true;
 }
