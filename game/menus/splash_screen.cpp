@@ -29,6 +29,9 @@ bool SplashScreen::init() {
     schedule([k = 0](float) mutable { cakeparty::prepareLabelFont(k++); }, "prepareLabelFonts", 0,
              unsigned(cakeparty::labelFontCount() - 1), 0.2f);
     scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
+    // The other scenes' particle files, a file a frame once the drawing is warm (below).
+    schedule([k = 0](float) mutable { cakeparty::prepareSceneParticles(k++); }, "prepareSceneParticles", 0,
+             unsigned(cakeparty::sceneParticleCount() - 1), 3.4f);
     // Every way of drawing, a call a frame, so that no call's first run falls in the main
     // screen's first frames.
     schedule([step = 0](float) mutable { engine::warmUpDrawing(step++); }, "warmUpDrawing", 0,
