@@ -34,8 +34,8 @@ private:
     bool opaque_ = false;
 };
 
-void CopiesAhead::prepare(const std::string& key, cairo_surface_t* surface, const CopyPlan& plan, uint64_t frame,
-                          bool early) {
+void CopiesAhead::prepare(const std::string& key, const std::string& pixels, cairo_surface_t* surface,
+                          const CopyPlan& plan, uint64_t frame, bool early) {
     if (auto it = jobs_.find(key); it != jobs_.end()) {
         it->second.asked = frame;
         return;
@@ -46,9 +46,12 @@ void CopiesAhead::prepare(const std::string& key, cairo_surface_t* surface, cons
                                        [](const auto& a, const auto& b) { return a.second.asked < b.second.asked; });
         jobs_.erase(oldest);
     }
-    std::shared_ptr<cairo_surface_t> picture = privateCopy(surface);
-    if (!picture) return;
-    auto job = std::make_shared<Job>(std::move(picture), plan);
+    if (!picture_ || copied_ != pixels) {
+        picture_ = privateCopy(surface);
+        copied_ = pixels;
+    }
+    if (!picture_) return;
+    auto job = std::make_shared<Job>(picture_, plan);
     jobs_.emplace(key, Entry{job, frame, early});
     runInBackground(job);
 }
@@ -58,11 +61,19 @@ cairo_surface_t* CopiesAhead::take(const std::string& key, bool due, bool* opaqu
     if (it == jobs_.end() || (!due && !(it->second.early && it->second.job->done()))) return nullptr;
     const std::shared_ptr<Job> job = std::move(it->second.job);
     jobs_.erase(it);
+    letGoOfPicture();
     return job->take(opaque);
 }
 
 void CopiesAhead::forgetOlder(uint64_t frame, uint64_t frames) {
     std::erase_if(jobs_, [&](const auto& e) { return e.second.asked + frames < frame; });
+    letGoOfPicture();
+}
+
+void CopiesAhead::letGoOfPicture() {
+    if (!jobs_.empty()) return;
+    picture_.reset();
+    copied_.clear();
 }
 
 }  // namespace engine

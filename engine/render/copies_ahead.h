@@ -34,10 +34,12 @@ class CopiesAhead {
 public:
     /// At most this many on their way at once (each a frame's worth of pixels, or near).
     static constexpr size_t kMost = 3;
-    /// Starts making `plan`'s copy of `surface` under `key` on the worker, from a private copy
-    /// of its pixels, unless it is on its way; `frame` counts the renderer's frames. `early`
-    /// when asked for by a frame not shown (see take).
-    void prepare(const std::string& key, cairo_surface_t* surface, const CopyPlan& plan, uint64_t frame, bool early);
+    /// Starts making `plan`'s copy of `surface`, whose pixels `pixels` names (picture, version,
+    /// piece, tint), under `key` on the worker, from a private copy of its pixels, unless it is
+    /// on its way; `frame` counts the renderer's frames. `early` when asked for by a frame not
+    /// shown (see take).
+    void prepare(const std::string& key, const std::string& pixels, cairo_surface_t* surface, const CopyPlan& plan,
+                 uint64_t frame, bool early);
     /// The copy made under `key` (the caller owns it) and whether it is opaque. When `due` (the
     /// renderer would make it now), finished here if the worker has not done it. Otherwise only
     /// one asked for early and done: a picture's copy and its drawing through may differ in the
@@ -56,7 +58,13 @@ private:
         uint64_t asked = 0;
         bool early = false;
     };
+    /// Once none is on its way, the private copy goes too.
+    void letGoOfPicture();
     std::unordered_map<std::string, Entry> jobs_;
+    // The last pixels copied for the worker: a picture that moves asks for a copy at each
+    // place, all made from one private copy of it.
+    std::string copied_;
+    std::shared_ptr<cairo_surface_t> picture_;
 };
 
 }  // namespace engine

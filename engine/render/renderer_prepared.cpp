@@ -196,7 +196,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     bool solidCopy = false;
     cairo_surface_t* copy = cache.find(key, &solidCopy);
     if (preparingCopies_) {
-        if (!copy && big) ahead_.prepare(key, surface, plan, frames_, true);
+        if (!copy && big) ahead_.prepare(key, sourceKey, surface, plan, frames_, true);
         return;
     }
     if (!copy) {
@@ -209,12 +209,12 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         Sighting& s = seen_[key];
         s.count = s.frame + 1 >= frames_ || scale() <= 1 ? s.count + 1 : 1;
         s.frame = frames_;
-        // A big one is made on the worker meanwhile.
+        // A big one seen again, so staying put, is made on the worker for the next sighting.
         const bool due = s.count >= (clip() ? 2 : 3);
         copy = ahead_.take(key, due, &solidCopy);
         if (!copy && !due) {
             if (seen_.size() > 4096) seen_.clear();
-            if (big) ahead_.prepare(key, surface, plan, frames_, false);
+            if (big && s.count >= 2) ahead_.prepare(key, sourceKey, surface, plan, frames_, false);
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }

@@ -29,9 +29,11 @@ bool SplashScreen::init() {
     schedule([k = 0](float) mutable { cakeparty::prepareLabelFont(k++); }, "prepareLabelFonts", 0,
              unsigned(cakeparty::labelFontCount() - 1), 0.2f);
     scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
-    // The other scenes' particle files, a file a frame once the drawing is warm (below).
+    // The other scenes' particle files, a file a frame. Early enough that what the browser does
+    // after reading them (it makes faster code of the reader, on another thread, which on one
+    // core takes the frames' time) is over long before the main screen is built.
     schedule([k = 0](float) mutable { cakeparty::prepareSceneParticles(k++); }, "prepareSceneParticles", 0,
-             unsigned(cakeparty::sceneParticleCount() - 1), 3.4f);
+             unsigned(cakeparty::sceneParticleCount() - 1), 2.1f);
     // Every way of drawing, a call a frame, so that no call's first run falls in the main
     // screen's first frames.
     schedule([step = 0](float) mutable { engine::warmUpDrawing(step++); }, "warmUpDrawing", 0,

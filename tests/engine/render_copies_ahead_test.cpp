@@ -49,26 +49,31 @@ Image firstSight(const Texture& big, const Texture& small, int k) {
 TEST(CopiesAhead, FramesAreTheSameWhetherTheWorkerIsQuickOrPaused) {
     const TexturePtr small = markedTexture(6, 5, {250, 250, 20, 255}, kRed);
     constexpr int kFrames = 5;
-    for (const Picture& p : pictures()) {
-        std::vector<Image> frames[2];
-        for (const bool paused : {false, true}) {
-            pauseBackgroundWorker(paused);
-            Renderer r(kSide, kSide, 2);
+    // Redrawn where the small one moved (the big one clipped), or whole each frame.
+    for (const Picture& p : pictures())
+        for (const bool whole : {false, true}) {
+            std::vector<Image> frames[2];
+            for (const bool paused : {false, true}) {
+                pauseBackgroundWorker(paused);
+                Renderer r(kSide, kSide, 2);
+                for (int k = 0; k < kFrames; ++k) {
+                    if (whole) r.invalidate();
+                    r.beginFrame();
+                    drawFrame(r, *p.tex, *small, k);
+                    r.endFrame();
+                    frames[paused].push_back(r.readPixels());
+                    if (!paused) waitForBackgroundIdle(5);
+                }
+            }
+            pauseBackgroundWorker(false);
             for (int k = 0; k < kFrames; ++k) {
-                r.beginFrame();
-                drawFrame(r, *p.tex, *small, k);
-                r.endFrame();
-                frames[paused].push_back(r.readPixels());
-                if (!paused) waitForBackgroundIdle(5);
+                EXPECT_EQ(maxDifference(frames[0][k], frames[1][k]), 0)
+                    << p.what << ", whole " << whole << ", frame " << k;
+                // A copy resampled at the wrong place or size shows against drawing it directly.
+                EXPECT_LE(maxDifference(frames[0][k], firstSight(*p.tex, *small, k)), 2)
+                    << p.what << ", whole " << whole << ", frame " << k;
             }
         }
-        pauseBackgroundWorker(false);
-        for (int k = 0; k < kFrames; ++k) {
-            EXPECT_EQ(maxDifference(frames[0][k], frames[1][k]), 0) << p.what << ", frame " << k;
-            // A copy resampled at the wrong place or size shows against drawing it directly.
-            EXPECT_LE(maxDifference(frames[0][k], firstSight(*p.tex, *small, k)), 2) << p.what << ", frame " << k;
-        }
-    }
 }
 
 TEST(CopiesAhead, AFrameShownAfterOneThatWasNotBlitsTheCopyMadeMeanwhile) {
@@ -98,7 +103,8 @@ TEST(CopiesAhead, AFrameShownAfterOneThatWasNotBlitsTheCopyMadeMeanwhile) {
             EXPECT_FALSE(r.takeMissedPictures());
             // The worker made it: blitted at once. Not made yet: drawn through, and no waiting.
             EXPECT_EQ(transformedCache().size(), paused ? 0u : 1u) << p.what;
-            EXPECT_LE(maxDifference(r.readPixels(), firstSight(*p.tex, *small, 0)), 2) << p.what << ", paused " << paused;
+            EXPECT_LE(maxDifference(r.readPixels(), firstSight(*p.tex, *small, 0)), 2)
+                << p.what << ", paused " << paused;
         }
         pauseBackgroundWorker(false);
     }
