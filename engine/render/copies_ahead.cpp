@@ -65,6 +65,15 @@ cairo_surface_t* CopiesAhead::take(const std::string& key, bool due, bool* opaqu
     return job->take(opaque);
 }
 
+bool CopiesAhead::anyEarly() const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& e) { return e.second.early; });
+}
+
+bool CopiesAhead::stillMaking(const std::string& key) const {
+    const auto it = jobs_.find(key);
+    return it != jobs_.end() && it->second.early && !it->second.job->done();
+}
+
 void CopiesAhead::forgetOlder(uint64_t frame, uint64_t frames) {
     std::erase_if(jobs_, [&](const auto& e) { return e.second.asked + frames < frame; });
     letGoOfPicture();

@@ -47,6 +47,10 @@ public:
     /// was not shown, and so what it draws never depends on the worker. Null when none is on its
     /// way (or it could not be made).
     cairo_surface_t* take(const std::string& key, bool due, bool* opaque);
+    /// Whether any asked for early is on its way.
+    bool anyEarly() const;
+    /// Whether the one asked for early under `key` is still being made.
+    bool stillMaking(const std::string& key) const;
     /// Drops those not asked for in the last `frames` frames before `frame`.
     void forgetOlder(uint64_t frame, uint64_t frames);
     size_t size() const { return jobs_.size(); }

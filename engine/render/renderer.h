@@ -172,9 +172,11 @@ private:
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
     // While on, drawPrepared only has the copies of big pictures made ahead (a frame not shown
-    // notes where they go).
-    bool preparingCopies_ = false;
+    // notes where they go), or with checkingCopies_ looks for those still being made.
+    bool preparingCopies_ = false, checkingCopies_ = false, copiesPending_ = false;
     CopiesAhead ahead_;
+    /// Runs the noted picture calls through drawPrepared in the mode set above, drawing nothing.
+    void copiesPass();
     // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.
     struct Sighting {
         int count = 0;

@@ -196,7 +196,8 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     bool solidCopy = false;
     cairo_surface_t* copy = cache.find(key, &solidCopy);
     if (preparingCopies_) {
-        if (!copy && big) ahead_.prepare(key, sourceKey, surface, plan, frames_, true);
+        if (checkingCopies_) copiesPending_ = copiesPending_ || (!copy && ahead_.stillMaking(key));
+        else if (!copy && big) ahead_.prepare(key, sourceKey, surface, plan, frames_, true);
         return;
     }
     if (!copy) {

@@ -4,6 +4,8 @@
 
 #include "engine/fx/particles/particle_config.h"
 #include "engine/fx/skeleton/skeleton_files.h"
+#include "engine/fx/skeleton/skeleton_node.h"
+#include "engine/render/renderer.h"
 #include "engine/render/label.h"
 #include "game/phases/girl.h"
 #include "game/phases/phase_values.h"
@@ -65,6 +67,24 @@ int sceneParticleCount() { return int(std::size(kSceneParticles)); }
 
 void prepareSceneParticles(int k) {
     if (k >= 0 && k < sceneParticleCount()) engine::loadParticleConfig(kSceneParticles[k]);
+}
+
+int figureWarmUpSteps() { return 60; }
+
+void warmUpFigures(int step) {
+    if (step < 0 || step >= figureWarmUpSteps()) return;
+    const SkeletonPair& s = kMenuSkeletons[size_t(step) % std::size(kMenuSkeletons)];
+    auto figure = engine::SkeletonNode::createWithFile(s.json, s.atlas);
+    if (!figure || figure->isEmpty()) return;
+    figure->setAnimation(0, "Idle", true);
+    // Off the screen, on a small frame that leaves out pictures still being decoded: only the
+    // figure's own work runs, posing and placing its pieces.
+    engine::Renderer r(64, 64);
+    r.setWaitForPictures(false);
+    for (int k = 0; k < 16; ++k) {
+        figure->update(1.f / 60);
+        figure->visit(r, engine::AffineTransform::scaling(0.1f, 0.1f));
+    }
 }
 
 int labelFontCount() { return int(std::size(kLabelStyles)); }

@@ -13,6 +13,12 @@ void prepareMenuParticles();
 int sceneParticleCount();
 /// Reads, on this thread, particle file `k` of those (a few ms).
 void prepareSceneParticles(int k);
+/// How many steps warming up the figures takes, a frame each.
+int figureWarmUpSteps();
+/// Warming-up step `step`: one of the main screen's figures animated and drawn off the screen
+/// some times. The browser makes faster code of what runs often, on another thread, which on
+/// one core takes the frames' time: the figures' code is then made while the splash is still.
+void warmUpFigures(int step);
 /// How many label styles the scenes use.
 int labelFontCount();
 /// Sets up, on this thread, the font of label style `k` (a few ms each, the first the most).

@@ -34,6 +34,9 @@ bool SplashScreen::init() {
     // core takes the frames' time) is over long before the main screen is built.
     schedule([k = 0](float) mutable { cakeparty::prepareSceneParticles(k++); }, "prepareSceneParticles", 0,
              unsigned(cakeparty::sceneParticleCount() - 1), 2.1f);
+    // The figures' code, run enough to be made faster before the main screen (see warmUpFigures).
+    schedule([k = 0](float) mutable { cakeparty::warmUpFigures(k++); }, "warmUpFigures", 0,
+             unsigned(cakeparty::figureWarmUpSteps() - 1), 2.5f);
     // Every way of drawing, a call a frame, so that no call's first run falls in the main
     // screen's first frames.
     schedule([step = 0](float) mutable { engine::warmUpDrawing(step++); }, "warmUpDrawing", 0,

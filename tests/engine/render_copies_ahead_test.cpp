@@ -1,5 +1,5 @@
 // Big pictures' copies made ahead on the background worker: frames drawn the same whatever the
-// worker's speed, and a frame shown after one that was not finds the copy made.
+// worker's speed, and a frame shown after one that was not waits for the copy and blits it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,7 +76,7 @@ TEST(CopiesAhead, FramesAreTheSameWhetherTheWorkerIsQuickOrPaused) {
         }
 }
 
-TEST(CopiesAhead, AFrameShownAfterOneThatWasNotBlitsTheCopyMadeMeanwhile) {
+TEST(CopiesAhead, AFrameShownAfterOneThatWasNotWaitsForTheCopyAndBlitsIt) {
     const auto d = tempDir("copies_ahead");
     const std::string path = (d / "small.png").string();
     writeSolidPng(path, 6, 5, {250, 250, 20, 255});
@@ -94,17 +94,27 @@ TEST(CopiesAhead, AFrameShownAfterOneThatWasNotBlitsTheCopyMadeMeanwhile) {
             drawFrame(r, *p.tex, *small, 0);
             r.endFrame();
             ASSERT_TRUE(r.takeMissedPictures()) << p.what;
+            EXPECT_TRUE(r.damage().empty());
+            firstSight(*p.tex, *small, 0);  // which decodes the small one
             if (!paused) waitForBackgroundIdle(5);
 
-            r.setWaitForPictures(true);
+            // With the copy still being made the frame waits for it, as for a picture.
             r.beginFrame();
             drawFrame(r, *p.tex, *small, 0);
             r.endFrame();
             EXPECT_FALSE(r.takeMissedPictures());
-            // The worker made it: blitted at once. Not made yet: drawn through, and no waiting.
-            EXPECT_EQ(transformedCache().size(), paused ? 0u : 1u) << p.what;
-            EXPECT_LE(maxDifference(r.readPixels(), firstSight(*p.tex, *small, 0)), 2)
-                << p.what << ", paused " << paused;
+            EXPECT_EQ(r.damage().empty(), paused) << p.what;
+            if (paused) {
+                pauseBackgroundWorker(false);
+                waitForBackgroundIdle(5);
+                r.beginFrame();
+                drawFrame(r, *p.tex, *small, 0);
+                r.endFrame();
+                EXPECT_FALSE(r.damage().empty()) << p.what;
+            }
+            // Blitted from the copy, with the pixels drawing it through gives.
+            EXPECT_EQ(transformedCache().size(), 1u) << p.what;
+            EXPECT_LE(maxDifference(r.readPixels(), firstSight(*p.tex, *small, 0)), 2) << p.what << ", paused " << paused;
         }
         pauseBackgroundWorker(false);
     }
