@@ -21,8 +21,8 @@ bool SplashScreen::init() {
     splash = sprite.get();
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 4.0f, "RunMyScene");
     // The splash is still for four seconds: time to read the skeletons and particle files, set
-    // up the fonts the next screens use and run each way of drawing, which their first frames
-    // would otherwise pay for.
+    // up the fonts the next screens use and run each way of drawing and the figures' animation,
+    // which their first frames would otherwise pay for.
     cakeparty::preloadSkeletons();
     // Each of these takes a frame of its own, and the fonts go before the drawing starts, whose
     // first steps are the slowest.
