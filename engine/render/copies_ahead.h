@@ -42,10 +42,10 @@ public:
                  uint64_t frame, bool early);
     /// The copy made under `key` (the caller owns it) and whether it is opaque. When `due` (the
     /// renderer would make it now), finished here if the worker has not done it. Otherwise only
-    /// one asked for early and done: a picture's copy and its drawing through may differ in the
-    /// last bit at an edge, so a frame shown takes a copy sooner only where the frame before it
-    /// was not shown, and so what it draws never depends on the worker. Null when none is on its
-    /// way (or it could not be made).
+    /// one asked for early (which the renderer does only for copies that give exactly the
+    /// pixels drawing through gives) and done: elsewhere a copy and the drawing through may
+    /// differ in the last bit at an edge, so what is drawn never depends on the worker. Null
+    /// when none is on its way (or it could not be made).
     cairo_surface_t* take(const std::string& key, bool due, bool* opaque);
     /// Whether any asked for early is on its way.
     bool anyEarly() const;

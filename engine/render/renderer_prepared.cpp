@@ -196,8 +196,14 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     bool solidCopy = false;
     cairo_surface_t* copy = cache.find(key, &solidCopy);
     if (preparingCopies_) {
+        // Only an opaque picture laid upright over all of the target at full strength, a scene's
+        // background: its copy gives exactly the pixels drawing it through gives (no edge of it
+        // shows), so a frame may take it whenever it is made.
+        const bool background = solid && whole && opacity == 255 && op == CAIRO_OPERATOR_OVER && m.b == 0 &&
+                                m.c == 0 && bx0 <= 0 && by0 <= 0 && bx1 >= float(pixelWidth()) &&
+                                by1 >= float(pixelHeight());
         if (checkingCopies_) copiesPending_ = copiesPending_ || (!copy && ahead_.stillMaking(key));
-        else if (!copy && big) ahead_.prepare(key, sourceKey, surface, plan, frames_, true);
+        else if (!copy && background) ahead_.prepare(key, sourceKey, surface, plan, frames_, true);
         return;
     }
     if (!copy) {

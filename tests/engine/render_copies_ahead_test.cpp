@@ -29,18 +29,21 @@ std::vector<Picture> pictures() {
     return {{"see-through parts", gradient(40, 40)}, {"opaque", markedTexture(40, 40, {90, 200, 40, 255}, kRed)}};
 }
 
+// Over all of the frame, as a scene's background.
+const AffineTransform kCovering = AffineTransform::translation(-1.3f, -2.6f).after(AffineTransform::scaling(1.75f, 1.85f));
+
 // Frame `k` of a scene: the big picture, and a small one moving over it (the damage).
-void drawFrame(Renderer& r, const Texture& big, const Texture& small, int k) {
+void drawFrame(Renderer& r, const Texture& big, const Texture& small, int k, const AffineTransform& place = kBig) {
     r.clear(kBlue);
-    r.drawTexture(big, Rect(0, 0, float(big.width()), float(big.height())), kBig);
+    r.drawTexture(big, Rect(0, 0, float(big.width()), float(big.height())), place);
     r.drawTexture(small, Rect(0, 0, float(small.width()), float(small.height())),
                   AffineTransform::translation(4.f + 3.f * float(k), 9));
 }
 
 // The same frame drawn by a renderer that has seen nothing before: no copy at all.
-Image firstSight(const Texture& big, const Texture& small, int k) {
+Image firstSight(const Texture& big, const Texture& small, int k, const AffineTransform& place = kBig) {
     Renderer r(kSide, kSide, 2);
-    drawFrame(r, big, small, k);
+    drawFrame(r, big, small, k, place);
     return r.readPixels();
 }
 
@@ -76,12 +79,20 @@ TEST(CopiesAhead, FramesAreTheSameWhetherTheWorkerIsQuickOrPaused) {
         }
 }
 
-TEST(CopiesAhead, AFrameShownAfterOneThatWasNotWaitsForTheCopyAndBlitsIt) {
+TEST(CopiesAhead, AFrameShownAfterOneThatWasNotWaitsForABackgroundsCopyAndBlitsIt) {
     const auto d = tempDir("copies_ahead");
     const std::string path = (d / "small.png").string();
     writeSolidPng(path, 6, 5, {250, 250, 20, 255});
     const std::string bytes = readBytes(path);
-    for (const Picture& p : pictures()) {
+    // An opaque background's copy gives exactly the pixels drawing it through gives, and is
+    // taken as soon as it is made; a see-through one's is not made ahead.
+    struct Case {
+        const char* what;
+        TexturePtr big;
+        bool ahead;
+    };
+    const Case cases[] = {{"opaque", gradient(40, 40, 255), true}, {"see-through", gradient(40, 40), false}};
+    for (const Case& c : cases) {
         for (const bool paused : {false, true}) {
             // Still being decoded: a frame that does not wait for it is not shown.
             auto small = std::make_shared<Texture>(
@@ -91,30 +102,29 @@ TEST(CopiesAhead, AFrameShownAfterOneThatWasNotWaitsForTheCopyAndBlitsIt) {
             Renderer r(kSide, kSide, 2);
             r.setWaitForPictures(false);
             r.beginFrame();
-            drawFrame(r, *p.tex, *small, 0);
+            drawFrame(r, *c.big, *small, 0, kCovering);
             r.endFrame();
-            ASSERT_TRUE(r.takeMissedPictures()) << p.what;
+            ASSERT_TRUE(r.takeMissedPictures()) << c.what;
             EXPECT_TRUE(r.damage().empty());
-            firstSight(*p.tex, *small, 0);  // which decodes the small one
+            const Image want = firstSight(*c.big, *small, 0, kCovering);  // which decodes the small one
             if (!paused) waitForBackgroundIdle(5);
 
             // With the copy still being made the frame waits for it, as for a picture.
             r.beginFrame();
-            drawFrame(r, *p.tex, *small, 0);
+            drawFrame(r, *c.big, *small, 0, kCovering);
             r.endFrame();
             EXPECT_FALSE(r.takeMissedPictures());
-            EXPECT_EQ(r.damage().empty(), paused) << p.what;
-            if (paused) {
+            EXPECT_EQ(r.damage().empty(), paused && c.ahead) << c.what;
+            if (paused && c.ahead) {
                 pauseBackgroundWorker(false);
                 waitForBackgroundIdle(5);
                 r.beginFrame();
-                drawFrame(r, *p.tex, *small, 0);
+                drawFrame(r, *c.big, *small, 0, kCovering);
                 r.endFrame();
-                EXPECT_FALSE(r.damage().empty()) << p.what;
+                EXPECT_FALSE(r.damage().empty()) << c.what;
             }
-            // Blitted from the copy, with the pixels drawing it through gives.
-            EXPECT_EQ(transformedCache().size(), 1u) << p.what;
-            EXPECT_LE(maxDifference(r.readPixels(), firstSight(*p.tex, *small, 0)), 2) << p.what << ", paused " << paused;
+            EXPECT_EQ(transformedCache().size(), c.ahead ? 1u : 0u) << c.what << ", paused " << paused;
+            EXPECT_EQ(maxDifference(r.readPixels(), want), 0) << c.what << ", paused " << paused;
         }
         pauseBackgroundWorker(false);
     }

@@ -62,8 +62,9 @@ inline std::string readBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// A picture with detail everywhere, so any resampling difference shows.
-inline engine::TexturePtr gradient(int w, int h) {
+// A picture with detail everywhere, so any resampling difference shows; its right half is
+// `rightAlpha` opaque.
+inline engine::TexturePtr gradient(int w, int h, uint8_t rightAlpha = 160) {
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -71,7 +72,7 @@ inline engine::TexturePtr gradient(int w, int h) {
             p[0] = uint8_t(x * 255 / w);
             p[1] = uint8_t(y * 255 / h);
             p[2] = uint8_t((x * 7 + y * 3) % 256);
-            p[3] = uint8_t(x < w / 2 ? 255 : 160);
+            p[3] = x < w / 2 ? 255 : rightAlpha;
         }
     return engine::Texture::fromRGBA(w, h, px);
 }
