@@ -6,6 +6,7 @@
 
 #include "engine/render/affine_blit_cells.h"
 #include "engine/render/affine_blit_rows.h"
+#include "engine/render/veil_blend.h"
 
 namespace engine {
 
@@ -101,7 +102,7 @@ bool setWideBlit(bool on) {
 }
 
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
-                cairo_operator_t op, Color3B tint, const PixelBox* clip, BlitEdge edge) {
+                cairo_operator_t op, Color3B tint, const PixelBox* clip, BlitEdge edge, bool oneColour) {
     const double det = blitDeterminant(dst, src, m, op);
     if (det == 0) return false;
     const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
@@ -152,6 +153,11 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
     const RowFunction row = rowFunction(op == CAIRO_OPERATOR_ADD, !white, opacity != 255);
     const RowFunction faded = rowFunction(op == CAIRO_OPERATOR_ADD, !white, true);
     const Factors plain{tint, opacity};
+    // Cut from a picture of one colour, every fully covered pixel takes the same colour: the
+    // row's own sum, made once on a clear pixel, is laid over the row without sampling.
+    const bool flatRows = oneColour && cut && op == CAIRO_OPERATOR_OVER;
+    uint32_t flat = 0;
+    if (flatRows) row(source, &flat, 0, 1, 0, 0, du, dv, plain);
 
     // Upright, every row covers the same columns; samples reach the picture while u is in
     // (-0.5, sw + 0.5) and v in (-0.5, sh + 0.5).
@@ -207,7 +213,8 @@ bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransfor
         if (last > first) end(last, cLast);
         const int mid0 = std::max(x0, first + 1), mid1 = std::min(x1, last);
         if (mid0 >= mid1) continue;
-        if (cy == 255) row(source, out, mid0, mid1, at(mid0), v, du, dv, plain);
+        if (cy == 255 && flatRows) overPixelRow(out + mid0, mid1 - mid0, flat);
+        else if (cy == 255) row(source, out, mid0, mid1, at(mid0), v, du, dv, plain);
         else faded(source, out, mid0, mid1, at(mid0), v, du, dv, Factors{tint, (opacity * cy + 127) / 255});
     }
     cairo_surface_mark_dirty(dst);

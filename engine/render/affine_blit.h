@@ -31,10 +31,11 @@ enum class BlitEdge {
 /// a cut through a turned map. A picture blitted turned keeps a map of its one-colour parts
 /// (as cairo mime data, which cairo drops when the picture is drawn on or flushed), so its
 /// pixels are written by hand only between cairo_surface_flush and cairo_surface_mark_dirty,
-/// as cairo asks.
+/// as cairo asks. `oneColour` tells that every pixel of `src` is the same: cut, its rows are
+/// then laid without sampling, to the same pixels.
 bool blitAffine(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                 cairo_operator_t op, Color3B tint = {}, const PixelBox* clip = nullptr,
-                BlitEdge edge = BlitEdge::clear);
+                BlitEdge edge = BlitEdge::clear, bool oneColour = false);
 
 /// A run of target pixels: [x0, x1) on row y.
 struct PixelRun {

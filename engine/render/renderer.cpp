@@ -45,6 +45,7 @@ Renderer::Renderer(int width, int height, float scale) {
     const int pw = std::max(1, int(std::lround(std::max(0, width) * scale)));
     const int ph = std::max(1, int(std::lround(std::max(0, height) * scale)));
     push(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), scale, true);
+    ownFrame_ = true;
     // Copies in frame pixels grow with the pixels a point: at the bounds made for one, a sharp
     // screen's background alone would push out every other copy, each frame.
     const double area = std::min(16.0, double(scale) * scale);
@@ -293,7 +294,9 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
     if (!inside || whole) {
         // The whole picture, or a rectangle reaching past it (drawn clipped from the whole).
         appendKey(key, src);
-        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id(), q == Color3B{} && tex.opaque());
+        const bool plain = q == Color3B{};
+        drawPrepared(tex.tinted(q), src, nodeToWorld, opacity, blend, key, tex.id(), plain && tex.opaque(),
+                     plain && whole && tex.oneColour());
         return;
     }
     // A piece of an atlas is painted from a surface of its own: cairo's clipped sub-rectangle

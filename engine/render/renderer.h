@@ -159,9 +159,10 @@ private:
 
     /// drawSurface, with `sourceKey` naming the surface's pixels (picture, version, piece, tint) so a
     /// copy already turned and scaled into target pixels can be kept for it; "" keeps none. `solid`
-    /// tells that every pixel of `surface` is opaque.
+    /// tells that every pixel of `surface` is opaque, `flat` that all are the same.
     void drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld, uint8_t opacity,
-                      BlendFunc blend, const std::string& sourceKey, uint64_t owner, bool solid = false);
+                      BlendFunc blend, const std::string& sourceKey, uint64_t owner, bool solid = false,
+                      bool flat = false);
     struct Target {
         cairo_surface_t* surface;
         cairo_t* cr;
@@ -175,9 +176,14 @@ private:
     // notes where they go), or with checkingCopies_ looks for those still being made.
     bool preparingCopies_ = false, checkingCopies_ = false, copiesPending_ = false;
     CopiesAhead ahead_;
+    uint64_t endedFrames_ = 0;  // every frame, drawn or not: the copies' clock
     /// Runs the noted picture calls through drawPrepared in the mode set above, drawing nothing.
     void copiesPass();
+    // The frame is a surface of the renderer's own, so it may take `under_`'s in its place.
+    bool ownFrame_ = false;
     // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.
+    // Only frames that draw are counted: one that changes nothing (a second look at the same
+    // moment) leaves every picture where it was.
     struct Sighting {
         int count = 0;
         uint64_t frame = 0;

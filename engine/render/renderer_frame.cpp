@@ -38,7 +38,6 @@ void copyBoxes(cairo_surface_t* from, cairo_surface_t* to, const std::vector<Pix
 
 void Renderer::beginFrame() {
     framing_ = true;
-    ++frames_;
     coverBudget_ = kCoverBudget;
     noted_.clear();
     frameColor_ = {};
@@ -47,6 +46,7 @@ void Renderer::beginFrame() {
 void Renderer::endFrame() {
     framing_ = false;
     damage_.clear();
+    ++endedFrames_;
     if (missedPictures_) {
         // Not shown: the frame keeps the picture it has. The frame that shows the new one
         // will find the copies of its big pictures made, where they stay put meanwhile.
@@ -56,7 +56,7 @@ void Renderer::endFrame() {
         noted_.clear();
         return;
     }
-    ahead_.forgetOlder(frames_, 8);  // so no frame waits for long
+    ahead_.forgetOlder(endedFrames_, 8);  // so no frame waits for long
     if (!waitForPictures_ && ahead_.anyEarly()) {
         // The first frame shown after those waits for the copies they asked for as it would for
         // its pictures (the worker has them done in a frame's idle time or two); a picture
@@ -74,6 +74,7 @@ void Renderer::endFrame() {
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
     else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
     if (!damage_.empty()) {
+        ++frames_;
         // Exact stays exact only where the drawing is drawn whole or stays as exact as it was.
         const bool kept = wholeOnly(damage_, whole) || shownExact_;
         const size_t overlay = overlayStart();
@@ -84,17 +85,32 @@ void Renderer::endFrame() {
         for (const PixelBox& b : damage_) extent = extent.unite(b);
         uint32_t veil = 0;
         const bool hidden = overlay > 0 && solidVeil(noted_[overlay], extent, &veil) && veil >> 24 == 255;
-        if (overlay > 0 && (hidden || drawUnder(overlay))) {
+        // Nor are the calls under an opaque picture of the overlay over two thirds of it or more
+        // (a new room coming in) drawn apart: the frame is drawn as any frame whose calls hide
+        // others, those only where they still show. Only on a frame of more pixels a point, where
+        // drawing them is what makes such a frame long; at one a point they are drawn as before,
+        // and their copies made when they were.
+        const auto coversMost = [&](const DrawCommand& c) {
+            return 3 * c.cover.intersect(extent).area() >= 2 * extent.area();
+        };
+        const bool covered = overlay > 0 && !hidden && scale() > 1 &&
+                             std::any_of(noted_.begin() + overlay, noted_.end(), coversMost);
+        if (overlay > 0 && !covered && (hidden || drawUnder(overlay))) {
             const bool exact = redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
             shownExact_ = kept && exact && (hidden || under_.exact);
         } else if (overlay == 0 && wholeOnly(damage_, whole) && under_.known && under_.exact &&
                    under_.color == frameColor_ && changedBoxes(under_.shown, noted_, whole).empty()) {
             // The overlay went and left the calls under it as they were: their pixels are kept.
-            copyBoxes(under_.surface, frame(), {whole});
+            if (ownFrame_) {
+                std::swap(targets_.front().surface, under_.surface);
+                std::swap(targets_.front().cr, under_.cr);
+            } else {
+                copyBoxes(under_.surface, frame(), {whole});
+            }
             shownExact_ = true;
             dropUnder();
         } else {
-            if (overlay == 0) dropUnder();
+            if (overlay == 0 || covered) dropUnder();
             shownExact_ = redraw(noted_, damage_, nullptr) && kept;
         }
     }
@@ -140,9 +156,26 @@ bool Renderer::drawUnder(size_t end) {
     std::vector<PixelBox> damage;
     if (!under_.known || !(under_.color == frameColor_)) damage = {whole};
     else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
+    bool kept = wholeOnly(damage, whole) || under_.exact;
+    // On a frame of more pixels a point, an overlay coming over a frame that already shows most
+    // of what lies under it (a glow over the party) starts from the frame's pixels, as exact as
+    // they are, rather than drawing all of those again.
+    const auto area = [](const std::vector<PixelBox>& boxes) {
+        int64_t a = 0;
+        for (const PixelBox& b : boxes) a += b.area();
+        return a;
+    };
+    if (scale() > 1 && 2 * area(damage) > whole.area() && shownKnown_ && shownColor_ == frameColor_) {
+        std::vector<PixelBox> fromFrame = damageRects(changedBoxes(shown_, calls, whole), whole);
+        if (2 * area(fromFrame) < area(damage)) {
+            copyBoxes(frame(), under_.surface, {whole});
+            damage.swap(fromFrame);
+            kept = wholeOnly(damage, whole) || shownExact_;
+            under_.exact = kept;
+        }
+    }
     if (!damage.empty()) {
         // Drawn as the frame would be: the calls see the same target size and clips.
-        const bool kept = wholeOnly(damage, whole) || under_.exact;
         std::swap(targets_.front().surface, under_.surface);
         std::swap(targets_.front().cr, under_.cr);
         const bool exact = redraw(calls, damage, nullptr);

@@ -47,11 +47,11 @@ void eachClip(cairo_t* cr, const std::vector<PixelBox>* clips, Draw&& draw) {
 // blitAffine, onto only the boxes of `clips` when there are any.
 inline bool blitClipped(cairo_surface_t* dst, cairo_surface_t* src, const AffineTransform& m, uint8_t opacity,
                  cairo_operator_t op, Color3B tint, const std::vector<PixelBox>* clips,
-                 BlitEdge edge = BlitEdge::clear) {
-    if (!clips) return blitAffine(dst, src, m, opacity, op, tint, nullptr, edge);
+                 BlitEdge edge = BlitEdge::clear, bool oneColour = false) {
+    if (!clips) return blitAffine(dst, src, m, opacity, op, tint, nullptr, edge, oneColour);
     // Whether it can blit at all does not depend on the box: the first answer holds for all.
     for (const PixelBox& c : *clips)
-        if (!blitAffine(dst, src, m, opacity, op, tint, &c, edge)) return false;
+        if (!blitAffine(dst, src, m, opacity, op, tint, &c, edge, oneColour)) return false;
     return true;
 }
 

@@ -34,7 +34,7 @@ bool onWholeColumns(const AffineTransform& m) { return m.b == 0 && m.c == 0 && m
 // Paints `src` of `surface` through `m` (picture pixels -> target pixels) onto `cr`.
 void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, float x1, float y1, bool whole,
                   const AffineTransform& map, uint8_t opacity, cairo_operator_t op,
-                  const std::vector<PixelBox>* clip = nullptr) {
+                  const std::vector<PixelBox>* clip = nullptr, bool oneColour = false) {
     const bool turned = !near(map.b, 0) || !near(map.c, 0);
     // Turned by no more than floats round to (a skeleton's bones at rest, through sums of sines)
     // is upright: pixman's path for a turn costs several times its upright scaling.
@@ -50,12 +50,13 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     const float area = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0);
     const bool cheaper = turned || (upright && (blitBeatsUprightScaling() || onWholeColumns(m) || area <= 4096));
     if (whole && !aligned && cheaper &&
-        blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut))
+        blitClipped(cairo_get_target(cr), surface, m, opacity, op, {}, clip, turned ? BlitEdge::clear : BlitEdge::cut,
+                    oneColour))
         return;
     // Laid on whole pixels, the same holds where pixman has no vector path.
     if (whole && aligned && blitBeatsUprightScaling() && op != CAIRO_OPERATOR_SOURCE &&
         blitClipped(cairo_get_target(cr), surface, AffineTransform::translation(std::round(m.tx), std::round(m.ty)),
-                    opacity, op, {}, clip, BlitEdge::cut))
+                    opacity, op, {}, clip, BlitEdge::cut, oneColour))
         return;
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(m);
@@ -145,7 +146,7 @@ cairo_surface_t* makePreparedCopy(cairo_surface_t* surface, const CopyPlan& plan
 
 void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
                             uint8_t opacity, BlendFunc blend, const std::string& sourceKey, uint64_t owner,
-                            bool solid) {
+                            bool solid, bool flat) {
     if (!surface || surface == target() || opacity == 0) return;
     const float tw = float(cairo_image_surface_get_width(surface));
     const float th = float(cairo_image_surface_get_height(surface));
@@ -165,11 +166,15 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     // A big picture squeezed in height only is blitted at little more than the cost of blitting
     // a copy; keeping frame-sized copies of those would crowd out the rest.
     const bool big = std::fabs(m.a * m.d) * (x1 - x0) * (y1 - y0) >= float(pixelWidth()) * pixelHeight() / 4;
-    if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m))) {
+    // So is a big picture of one colour laid upright where our blit scales it (a shade over the
+    // room): blending its copy costs as much as resampling it, and making the copy both at once.
+    const bool blendsAlike = flat && whole && big && m.b == 0 && m.c == 0 && blitBeatsUprightScaling();
+    if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m)) || blendsAlike) {
         if (preparingCopies_) return;
         // An opaque picture laid on whole pixels at full strength is simply copied.
         const bool copies = aligned && solid && op == CAIRO_OPERATOR_OVER && opacity == 255;
-        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip());
+        paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip(),
+                     flat && whole);
         return;
     }
 
@@ -203,7 +208,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
                                 m.c == 0 && bx0 <= 0 && by0 <= 0 && bx1 >= float(pixelWidth()) &&
                                 by1 >= float(pixelHeight());
         if (checkingCopies_) copiesPending_ = copiesPending_ || (!copy && ahead_.stillMaking(key));
-        else if (!copy && background) ahead_.prepare(key, sourceKey, surface, plan, frames_, true);
+        else if (!copy && background) ahead_.prepare(key, sourceKey, surface, plan, endedFrames_, true);
         return;
     }
     if (!copy) {
@@ -221,7 +226,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         copy = ahead_.take(key, due, &solidCopy);
         if (!copy && !due) {
             if (seen_.size() > 4096) seen_.clear();
-            if (big && s.count >= 2) ahead_.prepare(key, sourceKey, surface, plan, frames_, false);
+            if (big && s.count >= 2) ahead_.prepare(key, sourceKey, surface, plan, endedFrames_, false);
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }

@@ -251,13 +251,30 @@ bool Texture::opaque() const {
     return opaque_.value;
 }
 
+bool Texture::oneColour() const {
+    if (oneColour_.version != version_) {
+        cairo_surface_t* s = surface();
+        cairo_surface_flush(s);
+        bool one = cairo_image_surface_get_data(s) && width_ > 0 && height_ > 0;
+        const uint32_t first = one ? pixelRow(s, 0)[0] : 0;
+        for (int y = 0; one && y < height_; ++y) {
+            const uint32_t* row = pixelRow(s, y);
+            for (int x = 0; one && x < width_; ++x) one = row[x] == first;
+        }
+        oneColour_ = {version_, one};
+    }
+    return oneColour_.value;
+}
+
 PixelBox Texture::opaqueBox(PixelBox part, int64_t& budget) const {
     part = part.intersect({0, 0, width_, height_});
     constexpr int kCell = 8;
     if (version_ != 0 || part.x1 - part.x0 < kCell || part.y1 - part.y0 < kCell) return {};
     for (const auto& [p, box] : opaqueBoxes_)
         if (p == part) return box;
-    if (budget < part.area()) return {};
+    // The budget says when to stop starting, not how big a part may be: a picture bigger than a
+    // frame's budget (a frame-sized room) would otherwise never be looked at.
+    if (budget <= 0) return {};
     budget -= part.area();
     cairo_surface_t* s = surface();
     cairo_surface_flush(s);

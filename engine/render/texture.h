@@ -104,10 +104,12 @@ public:
     bool clearEdge() const;
     /// Whether every pixel is fully opaque (looked at once a version, up to the first that is not).
     bool opaque() const;
+    /// Whether every pixel is the same (looked at once a version, up to the first that is not).
+    bool oneColour() const;
     /// A big box (pixels from the top-left, in whole cells of 8 from `part`'s corner) inside
     /// `part` whose pixels are all fully opaque; empty when there is none. Found once per part
-    /// for a picture as loaded, when `budget` (pixels still to look at) holds the part, which
-    /// it then pays; empty for a changed picture, and while not found.
+    /// for a picture as loaded, while `budget` (pixels still to look at) is left, which the
+    /// part then pays (the last may overdraw it); empty for a changed picture, and while not found.
     PixelBox opaqueBox(PixelBox part, int64_t& budget) const;
 
 private:
@@ -118,12 +120,12 @@ private:
     std::string standInName_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
-    // What opaque() and ink() found, and for which version.
+    // What opaque(), oneColour() and ink() found, and for which version.
     struct Finding {
         uint64_t version = UINT64_MAX;
         bool value = false;
     };
-    mutable Finding opaque_;
+    mutable Finding opaque_, oneColour_;
     mutable uint64_t inkVersion_ = UINT64_MAX;
     mutable PixelBox ink_;
     // What opaqueBox() found, by part.

@@ -49,6 +49,15 @@ void blendRow(uint32_t* out, const uint32_t* in, int n, uint32_t veil) {
 
 }  // namespace
 
+void overPixelRow(uint32_t* row, int n, uint32_t pixel) {
+    if (pixel == 0 || n <= 0) return;
+    if (pixel >> 24 == 255) {
+        std::fill_n(row, n, pixel);
+        return;
+    }
+    blendRow(row, row, n, pixel);
+}
+
 uint32_t veilPixel(Color3B color, double alpha) {
     // As cairo makes its solid colours: each channel times alpha as 16 bits, rounded, then the
     // top 8 of them.

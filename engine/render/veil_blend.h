@@ -16,6 +16,10 @@ namespace engine {
 /// `alpha` (0-1).
 uint32_t veilPixel(Color3B color, double alpha);
 
+/// Lays the premultiplied `pixel` over the `n` ARGB32 pixels at `row`, in place, as cairo's
+/// OVER rounds.
+void overPixelRow(uint32_t* row, int n, uint32_t pixel);
+
 /// Writes into each box of ARGB32 `dst` the pixels of `under` (an ARGB32 surface of the same
 /// size) with the premultiplied `veil` composited over them, as copying `under` and filling
 /// the box with that colour (cairo's OVER) would. False (nothing done) for other formats or

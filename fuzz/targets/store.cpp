@@ -9,12 +9,24 @@
 #include "engine/io/user_default.h"
 
 namespace {
+// A folder of the run's own, gone when the run ends: the replay in the test suite runs this on
+// every build.
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        char name[] = "/tmp/cakeparty-fuzz-store-XXXXXX";
+        if (!::mkdtemp(name)) std::abort();
+        dir = name;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
 const std::string& storePath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/cakeparty-fuzz-store-XXXXXX";
-        if (!::mkdtemp(dir)) std::abort();
-        return std::string(dir) + "/UserDefault.xml";
-    }();
+    static const Scratch scratch;
+    static const std::string path = scratch.dir + "/UserDefault.xml";
     return path;
 }
 }  // namespace

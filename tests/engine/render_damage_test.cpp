@@ -185,20 +185,25 @@ TEST(FrameDamage, ACanvasDrawnIntoBetweenFramesIsDrawnAgain) {
 
 TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
     // A full-frame picture fading frame after frame redraws the whole frame; what lies under
-    // it is kept drawn apart, so that picture must follow what changes there.
+    // it is kept drawn apart, so that picture must follow what changes there, and becomes the
+    // frame once the overlay goes.
     const TexturePtr back = ramp(kSide, kSide, 40), a = ramp(20, 16, 200), b = ramp(18, 18, 90);
     const TexturePtr overlay = ramp(kSide, kSide, 150);
+    const TexturePtr room = Texture::solid(kSide, kSide, {30, 90, 160, 255});
     auto canvas = RenderTexture::create(24, 24);
     canvas->clear(0.1f, 0.7f, 0.3f, 1);
     auto dot = Sprite::createWithTexture(Texture::solid(6, 6, kRed));
-    // Frame by frame: where `a` is, whether `b` comes before it, the overlay's opacity (0: none).
+    // Frame by frame: where `a` is, whether `b` comes before it, the overlay's opacity (0: none),
+    // and how far down an opaque room over all of it has come (0: none).
     struct Step {
         float ax;
         bool bFirst;
         uint8_t fade;
         bool inkCanvas;
+        float roomAt = 0;
     };
     const Step steps[] = {
+        {10, false, 0, false},                                                          // no overlay
         {10, false, 120, false}, {14.5f, false, 140, false}, {19, false, 160, false},  // moving under it
         {19, false, 180, false},                                                        // only the fade
         {19, true, 200, false},                                                         // order changed under it
@@ -206,6 +211,11 @@ TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
         {19, false, 220, false},                                                        // the overlay at rest
         {30, false, 90, false},                                                         // fading again
         {30, false, 0, false},                                                          // gone
+        {36, false, 100, false},                                                        // back as `a` moves
+        {36, false, 110, false, 2},                                                     // a room over it all
+        {36, false, 120, false, 40},                                                    // coming down
+        {36, false, 125, false, 80},                                                    // most of it
+        {36, false, 130, false},                                                        // gone again
     };
     const FrameCalls scene = [&](Renderer& r, int n) {
         const Step& s = steps[n];
@@ -216,19 +226,25 @@ TEST(FrameDamage, UnderAFadingOverlayTheKeptPixelsFollowEveryChangeBelowIt) {
         else drawA(), drawB();
         r.drawTexture(*canvas->getTexture(), Rect(0, 0, 24, 24), AffineTransform::translation(70, 60));
         if (s.fade) r.drawTexture(*overlay, Rect(0, 0, kSide, kSide), AffineTransform::identity(), s.fade);
+        if (s.roomAt > 0)
+            r.drawTexture(*room, Rect(0, 0, kSide, kSide),
+                          AffineTransform::translation(0, -s.roomAt).after(AffineTransform::scaling(1, 1.5f)));
         // Something over the overlay moves all the while.
         r.drawTexture(*b, Rect(0, 0, 18, 18), AffineTransform::translation(40.f + 7 * n, 90).after(AffineTransform::rotation(10.f * n)));
     };
-    Renderer r(kSide, kSide);
-    for (int n = 0; n < int(std::size(steps)); ++n) {
-        if (steps[n].inkCanvas) {
-            dot->setPosition(8, 8);
-            canvas->begin();
-            canvas->drawNode(*dot);
-            canvas->end();
+    for (const float scale : {1.f, 2.f}) {
+        canvas->clear(0.1f, 0.7f, 0.3f, 1);
+        Renderer r(kSide, kSide, scale);
+        for (int n = 0; n < int(std::size(steps)); ++n) {
+            if (steps[n].inkCanvas) {
+                dot->setPosition(8, 8);
+                canvas->begin();
+                canvas->drawNode(*dot);
+                canvas->end();
+            }
+            drawFrame(r, scene, n);
+            EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n, scale)), "") << "frame " << n << " at " << scale;
         }
-        drawFrame(r, scene, n);
-        EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n)), "") << "frame " << n;
     }
 }
 

@@ -147,6 +147,28 @@ TEST(Renderer, PlacementsKeptInFramePixelsDrawAsTheDirectPathDoes) {
     }
 }
 
+TEST(Renderer, APlacementEarnsItsCopyInDrawingFramesInARowWhateverUnchangedFramesComeBetween) {
+    // On a frame of two pixels a point, a picture kept still gets its copy on its third frame
+    // in a row; a second look at the same moment (nothing changed, nothing drawn) breaks no row.
+    auto tex = gradient(24, 16);
+    const AffineTransform m = AffineTransform::translation(3.3f, 4.6f).after(AffineTransform::scaling(1.7f, 0.8f));
+    for (const bool looksBetween : {false, true}) {
+        Renderer r(48, 48, 2);
+        transformedCache().clear();
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(transformedCache().size(), 0u) << "before frame " << frame << (looksBetween ? ", looked again" : "");
+            // A new frame colour each frame: the picture is drawn again whole.
+            for (int look = 0; look < (looksBetween ? 2 : 1); ++look) {
+                r.beginFrame();
+                r.clear({uint8_t(40 * frame), 0, 0, 255});
+                r.drawTexture(*tex, Rect(0, 0, 24, 16), m);
+                r.endFrame();
+            }
+        }
+        EXPECT_EQ(transformedCache().size(), 1u) << (looksBetween ? "looked again" : "");
+    }
+}
+
 TEST(AffineBlit, TurnedPicturesMatchCairosBilinearDrawing) {
     struct Case {
         const char* what;
@@ -397,6 +419,47 @@ TEST(AffineBlit, UprightPicturesCutToTheirOutlineMatchCairosPaddedFill) {
                             nullptr, BlitEdge::cut));
 }
 
+TEST(AffineBlit, OneColourPicturesLaidWithoutSamplingDrawTheSampledPixels) {
+    // A shade over the room: its rows laid as one colour must be the pixels sampling gives,
+    // partly covered edges, opacity, clips and every way of drawing included.
+    struct Case {
+        const char* what;
+        AffineTransform m;  // picture pixels -> target pixels
+        uint8_t opacity;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"grown between pixels", {1.6f, 0, 0, 1.6f, 3.3f, 4.6f}, 255, false},
+        {"squeezed, faded, clipped", {0.7f, 0, 0, 1.3f, 10.25f, 2.5f}, 120, true},
+        {"mirrored, past the target", {-3.1f, 0, 0, 2.2f, 50.2f, -9.7f}, 200, false},
+        {"on whole pixels", {2, 0, 0, 2, 6, 8}, 255, true},
+    };
+    const PixelBox box{7, 5, 29, 40};
+    const BlitPath was = blitPath();
+    for (const Color4B colour : {Color4B{40, 20, 90, 140}, Color4B{200, 120, 40, 255}, Color4B{0, 0, 0, 0}}) {
+        const std::vector<uint8_t> px = [&] {
+            std::vector<uint8_t> v(20 * 14 * 4);
+            for (size_t i = 0; i < v.size(); i += 4) std::copy_n(&colour.r, 4, &v[i]);
+            return v;
+        }();
+        const TexturePtr tex = Texture::fromRGBA(20, 14, px);
+        for (const Case& c : cases)
+            for (const BlitPath path : {BlitPath::plain, BlitPath::vector}) {
+                setBlitPath(path);
+                const auto draw = [&](bool oneColour) {
+                    Renderer r(48, 48);
+                    r.clear({20, 60, 200, 180});
+                    EXPECT_TRUE(blitAffine(r.target(), tex->surface(), c.m, c.opacity, CAIRO_OPERATOR_OVER, {},
+                                           c.clipped ? &box : nullptr, BlitEdge::cut, oneColour));
+                    return r.readPixels();
+                };
+                EXPECT_EQ(maxDifference(draw(true), draw(false)), 0)
+                    << c.what << ", alpha " << int(colour.a) << ", way " << int(path);
+            }
+    }
+    setBlitPath(was);
+}
+
 TEST(Renderer, BigPicturesSqueezedOrFadedDrawAsCairoDoes) {
     // The renderer's own paths for whole pictures (the blit, an opaque picture copied) against
     // cairo's drawing of the same, on a frame the size of a phone screen's strip.
@@ -443,6 +506,7 @@ TEST(Texture, EdgeAndOpacityFindingsFollowThePicturesVersion) {
     auto tex = framedGradient(8, 6);
     EXPECT_TRUE(tex->clearEdge());
     EXPECT_FALSE(tex->opaque());
+    EXPECT_FALSE(tex->oneColour());
     // Painted over: the next look sees the new pixels.
     cairo_t* cr = cairo_create(tex->surface());
     cairo_set_source_rgb(cr, 1, 0, 0);
@@ -451,6 +515,7 @@ TEST(Texture, EdgeAndOpacityFindingsFollowThePicturesVersion) {
     tex->markModified();
     EXPECT_FALSE(tex->clearEdge());
     EXPECT_TRUE(tex->opaque());
+    EXPECT_TRUE(tex->oneColour());
 }
 
 TEST(Texture, TheOpaqueBoxHoldsOnlyOpaquePixelsInWholeCellsAndIsFoundWithinTheBudget) {
@@ -480,10 +545,11 @@ TEST(Texture, TheOpaqueBoxHoldsOnlyOpaquePixelsInWholeCellsAndIsFoundWithinTheBu
     EXPECT_EQ(whole, (PixelBox{8, 8, 40, 24}));
     EXPECT_TRUE(allOpaque(whole));
     EXPECT_EQ(tex->opaqueBox({0, 0, kW, kH}, budget), whole) << "found once, kept";
-    // A part is looked at in cells from its own corner.
-    budget = kW * kH;
+    // A part is looked at in cells from its own corner, and whole while any budget is left.
+    budget = 1;
     const PixelBox part = tex->opaqueBox({1, 2, 33, 26}, budget);
     EXPECT_EQ(part, (PixelBox{1, 2, 25, 26}));
+    EXPECT_LT(budget, 0);
     EXPECT_TRUE(allOpaque(part));
     // A changed picture has none.
     tex->markModified();
