@@ -117,8 +117,8 @@ void Label::disableOutline() {
 
 void Label::warmUpFonts() { warmUpText(); }
 
-void Label::prepareFont(const std::string& fontName, float fontSize) {
-    createWithSystemFont("Aa", fontName, fontSize);
+void Label::prepareFont(const std::string& fontName, float fontSize, const std::string& sample) {
+    createWithSystemFont(sample, fontName, fontSize);
 }
 
 TexturePtr Label::getRenderedTexture() {

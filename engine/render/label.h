@@ -66,8 +66,10 @@ public:
     /// does not pay for it inside a frame. Safe to call more than once.
     static void warmUpFonts();
     /// Sets up, on this thread, the font that labels in `fontName` at `fontSize` points use, so the
-    /// first such label made later does not (fonts are set up per thread and per size).
-    static void prepareFont(const std::string& fontName, float fontSize);
+    /// first such label made later does not (fonts are set up per thread and per size). Letters
+    /// the font lacks come from a fallback, set up at its first use: `sample` holds the letters
+    /// to set up for.
+    static void prepareFont(const std::string& fontName, float fontSize, const std::string& sample = "Aa");
     /// From now on, labels made or changed have their letters drawn at `scale` pixels a point (the
     /// screen's) on the background worker, so a scene's labels are ready by its first frame; 0
     /// (the default) draws them when first shown.

@@ -273,6 +273,8 @@ void Renderer::paintTexture(const Texture& tex, Rect src, const AffineTransform&
     const bool inside = integral(src.getMinX()) && integral(src.getMinY()) && integral(src.size.width) &&
                         integral(src.size.height) && x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= tex.width() &&
                         y + h <= tex.height();
+    // A tinted picture is blitted as it is (below): there is no copy of it to make ahead.
+    if (preparingCopies_ && !(q == Color3B{})) return;
     if (whole && !(q == Color3B{})) {
         // A tinted picture is blitted with the tint applied per pixel: particles change colour
         // every frame, and a tinted copy of the whole picture for each cost far more than the

@@ -13,6 +13,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/render/blend_func.h"
+#include "engine/render/copies_ahead.h"
 #include "engine/render/frame_damage.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
@@ -171,6 +172,13 @@ private:
     void push(cairo_surface_t* s, float scale, bool owned);
     std::vector<Target> targets_;
     bool waitForPictures_ = true, missedPictures_ = false, preparingStamps_ = false;
+    // While on, drawPrepared only has the copies of big pictures made ahead (a frame not shown
+    // notes where they go), or with checkingCopies_ looks for those still being made.
+    bool preparingCopies_ = false, checkingCopies_ = false, copiesPending_ = false;
+    CopiesAhead ahead_;
+    uint64_t endedFrames_ = 0;  // every frame, drawn or not: the copies' clock
+    /// Runs the noted picture calls through drawPrepared in the mode set above, drawing nothing.
+    void copiesPass();
     // The frame is a surface of the renderer's own, so it may take `under_`'s in its place.
     bool ownFrame_ = false;
     // Placements drawn in recent frames, by sightings in frames in a row, until one earns a copy.

@@ -46,9 +46,29 @@ void Renderer::beginFrame() {
 void Renderer::endFrame() {
     framing_ = false;
     damage_.clear();
+    ++endedFrames_;
     if (missedPictures_) {
-        noted_.clear();  // not shown: the frame keeps the picture it has
+        // Not shown: the frame keeps the picture it has. The frame that shows the new one
+        // will find the copies of its big pictures made, where they stay put meanwhile.
+        preparingCopies_ = true;
+        copiesPass();
+        preparingCopies_ = false;
+        noted_.clear();
         return;
+    }
+    ahead_.forgetOlder(endedFrames_, 8);  // so no frame waits for long
+    if (!waitForPictures_ && ahead_.anyEarly()) {
+        // The first frame shown after those waits for the copies they asked for as it would for
+        // its pictures (the worker has them done in a frame's idle time or two); a picture
+        // that moved meanwhile has no copy to wait for.
+        preparingCopies_ = checkingCopies_ = true;
+        copiesPending_ = false;
+        copiesPass();
+        preparingCopies_ = checkingCopies_ = false;
+        if (copiesPending_) {
+            noted_.clear();
+            return;
+        }
     }
     const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
@@ -101,6 +121,11 @@ void Renderer::endFrame() {
     noted_.clear();
     shownColor_ = frameColor_;
     shownKnown_ = true;
+}
+
+void Renderer::copiesPass() {
+    for (const DrawCommand& c : noted_)
+        if (c.kind == DrawCommand::Kind::picture) paint(c);
 }
 
 size_t Renderer::overlayStart() const {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/render/affine_blit.h"
+#include "engine/render/copies_ahead.h"
 #include "engine/render/erase_blit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderer_paint.h"
@@ -93,9 +94,11 @@ bool opaque(cairo_surface_t* s) {
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     for (int y = 0; y < h; ++y) {
+        // A row's pixels and-ed together, which vectorises, rather than stopping at the first.
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-            if ((row[x] >> 24) != 255) return false;
+        uint32_t all = ~0u;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        if ((all >> 24) != 255) return false;
     }
     return true;
 }
@@ -127,6 +130,20 @@ constexpr float kPlaceSteps = 128;
 
 }  // namespace
 
+cairo_surface_t* makePreparedCopy(cairo_surface_t* surface, const CopyPlan& plan, bool* opaqueCopy) {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, plan.width, plan.height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    paintThrough(cr, surface, plan.x0, plan.y0, plan.x1, plan.y1, plan.whole, plan.toCopy, 255, CAIRO_OPERATOR_OVER);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    *opaqueCopy = opaque(copy);
+    return copy;
+}
+
 void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTransform& nodeToWorld,
                             uint8_t opacity, BlendFunc blend, const std::string& sourceKey, uint64_t owner,
                             bool solid, bool flat) {
@@ -153,6 +170,7 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     // room): blending its copy costs as much as resampling it, and making the copy both at once.
     const bool blendsAlike = flat && whole && big && m.b == 0 && m.c == 0 && blitBeatsUprightScaling();
     if (aligned || sourceKey.empty() || (whole && big && onWholeColumns(m)) || blendsAlike) {
+        if (preparingCopies_) return;
         // An opaque picture laid on whole pixels at full strength is simply copied.
         const bool copies = aligned && solid && op == CAIRO_OPERATOR_OVER && opacity == 255;
         paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, copies ? CAIRO_OPERATOR_SOURCE : op, clip(),
@@ -178,9 +196,21 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     for (const float v : {x0, y0, x1, y1}) appendKey(key, v);
     for (const int v : {ix0, iy0, ix1, iy1}) appendKey(key, v);
 
+    const CopyPlan plan{x0, y0, x1, y1, whole, AffineTransform::translation(-ix0, -iy0).after(m), ix1 - ix0, iy1 - iy0};
     SurfaceCache& cache = transformedCache();
     bool solidCopy = false;
     cairo_surface_t* copy = cache.find(key, &solidCopy);
+    if (preparingCopies_) {
+        // Only an opaque picture laid upright over all of the target at full strength, a scene's
+        // background: its copy gives exactly the pixels drawing it through gives (no edge of it
+        // shows), so a frame may take it whenever it is made.
+        const bool background = solid && whole && opacity == 255 && op == CAIRO_OPERATOR_OVER && m.b == 0 &&
+                                m.c == 0 && bx0 <= 0 && by0 <= 0 && bx1 >= float(pixelWidth()) &&
+                                by1 >= float(pixelHeight());
+        if (checkingCopies_) copiesPending_ = copiesPending_ || (!copy && ahead_.stillMaking(key));
+        else if (!copy && background) ahead_.prepare(key, sourceKey, surface, plan, endedFrames_, true);
+        return;
+    }
     if (!copy) {
         // Drawn once so far, or twice and whole: it may be moving (an animation holds a pose
         // for a frame or two as it turns back), so not worth a copy yet. Clipped, it takes the
@@ -191,24 +221,21 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         Sighting& s = seen_[key];
         s.count = s.frame + 1 >= frames_ || scale() <= 1 ? s.count + 1 : 1;
         s.frame = frames_;
-        if (s.count < (clip() ? 2 : 3)) {
+        // A big one seen again, so staying put, is made on the worker for the next sighting.
+        const bool due = s.count >= (clip() ? 2 : 3);
+        copy = ahead_.take(key, due, &solidCopy);
+        if (!copy && !due) {
             if (seen_.size() > 4096) seen_.clear();
+            if (big && s.count >= 2) ahead_.prepare(key, sourceKey, surface, plan, endedFrames_, false);
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }
         seen_.erase(key);
-        copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0);
-        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(copy);
+        if (!copy) copy = makePreparedCopy(surface, plan, &solidCopy);
+        if (!copy) {
             paintThrough(cr(), surface, x0, y0, x1, y1, whole, m, opacity, op, clip());
             return;
         }
-        cairo_t* cr = cairo_create(copy);
-        paintThrough(cr, surface, x0, y0, x1, y1, whole, AffineTransform::translation(-ix0, -iy0).after(m), 255,
-                     CAIRO_OPERATOR_OVER);
-        cairo_destroy(cr);
-        cairo_surface_flush(copy);
-        solidCopy = opaque(copy);
         cache.put(key, owner, copy, solidCopy);
     }
     // An opaque copy drawn over at full strength simply replaces what is under it.

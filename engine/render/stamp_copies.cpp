@@ -90,7 +90,8 @@ Prepared& prepared() {
     return *p;
 }
 
-// A copy of `s` only the worker reads: the original stays the main thread's alone.
+}  // namespace
+
 std::shared_ptr<cairo_surface_t> privateCopy(cairo_surface_t* s) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -106,8 +107,6 @@ std::shared_ptr<cairo_surface_t> privateCopy(cairo_surface_t* s) {
     cairo_surface_mark_dirty(c);
     return {c, cairo_surface_destroy};
 }
-
-}  // namespace
 
 cairo_surface_t* makeStampCopy(cairo_surface_t* picture, const StampCopyPlan& plan) {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, plan.width, plan.height);

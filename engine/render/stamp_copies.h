@@ -25,6 +25,9 @@ struct StampCopyPlan {
 /// `alphaOnly`; takes over `s`. The result's device offset puts that box where it was.
 cairo_surface_t* cropToInk(cairo_surface_t* s, bool alphaOnly);
 
+/// A copy of ARGB32 `s` that only the worker reads: the original stays the main thread's alone.
+std::shared_ptr<cairo_surface_t> privateCopy(cairo_surface_t* s);
+
 /// The copy `plan` describes, from `picture` (ARGB32), cut to its ink; null when it cannot be
 /// made without cairo (the caller then makes it itself).
 cairo_surface_t* makeStampCopy(cairo_surface_t* picture, const StampCopyPlan& plan);

@@ -113,15 +113,19 @@ size_t TextureCache::unusedBytes() const {
 }
 
 void TextureCache::dropUnusedOverBudget(const Texture* added) {
-    size_t bytes = unusedBytes() + (added ? pixelBytes(*added) : 0);
+    // One pass finds the unused pictures and their bytes (a scene being built asks for hundreds
+    // of pictures, each a call); the least recently asked for go first.
+    std::vector<std::pair<uint64_t, decltype(byPath_)::iterator>> unused;
+    size_t bytes = added ? pixelBytes(*added) : 0;
+    for (auto it = byPath_.begin(); it != byPath_.end(); ++it)
+        if (it->second.texture.use_count() == 1) {
+            bytes += pixelBytes(*it->second.texture);
+            unused.emplace_back(it->second.lastAsked, it);
+        }
     if (bytes <= unusedBudget_) return;
-    std::vector<std::pair<uint64_t, std::string>> unused;
-    for (const auto& [path, e] : byPath_)
-        if (e.texture.use_count() == 1) unused.emplace_back(e.lastAsked, path);
-    std::sort(unused.begin(), unused.end());
-    for (const auto& [asked, path] : unused) {
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [asked, it] : unused) {
         if (bytes <= unusedBudget_) break;
-        const auto it = byPath_.find(path);
         bytes -= pixelBytes(*it->second.texture);
         byPath_.erase(it);
     }

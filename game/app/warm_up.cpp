@@ -4,6 +4,8 @@
 
 #include "engine/fx/particles/particle_config.h"
 #include "engine/fx/skeleton/skeleton_files.h"
+#include "engine/fx/skeleton/skeleton_node.h"
+#include "engine/render/renderer.h"
 #include "engine/render/label.h"
 #include "game/phases/girl.h"
 #include "game/phases/phase_values.h"
@@ -27,15 +29,26 @@ constexpr int kGirlSkeletons = 4;
 // The main screen's effects: the sky's sparkles, the music button's notes, the candle's smoke.
 constexpr const char* kMenuParticles[] = {"SkyParticle.plist", "Soundparticle.plist", "smoke.plist"};
 
+// Every other particle file the scenes start: each is read once, a few ms (the first ones the
+// most), and a scene that starts several would pay for them all in its first frame.
+constexpr const char* kSceneParticles[] = {
+    "flour.plist",     "sugar.plist",     "fire.plist",      "magic.plist",     "biting.plist",
+    "dooropen.plist",  "firework0.plist", "firework1.plist", "firework2.plist", "firework3.plist",
+    "firework4.plist", "ToolCompleteParticle.plist", "PhaseCompleteParticle.plist",
+};
+
 struct LabelStyle {
     const char* font;
     float size;
+    const char* sample;
 };
-// The welcome line, the popups' captions and the party's loading line.
+// The welcome line, the popups' captions and the party's loading line, and the yes and no
+// captions, whose Arabic letters come from a fallback font.
 constexpr LabelStyle kLabelStyles[] = {
-    {kPopupFont, kWelcomeFontSize},
-    {kPopupFont, kPopupFontSize},
-    {kPopupFont, kLoadingFontSize},
+    {kPopupFont, kWelcomeFontSize, "Aa"},
+    {kPopupFont, kPopupFontSize, "Aa"},
+    {kPopupFont, kLoadingFontSize, "Aa"},
+    {kPopupFont, kPopupFontSize, kYesCaption},
 };
 
 }  // namespace
@@ -50,10 +63,35 @@ void prepareMenuParticles() {
     for (const char* file : kMenuParticles) engine::loadParticleConfig(file);
 }
 
+int sceneParticleCount() { return int(std::size(kSceneParticles)); }
+
+void prepareSceneParticles(int k) {
+    if (k >= 0 && k < sceneParticleCount()) engine::loadParticleConfig(kSceneParticles[k]);
+}
+
+int figureWarmUpSteps() { return 60; }
+
+void warmUpFigures(int step) {
+    if (step < 0 || step >= figureWarmUpSteps()) return;
+    const SkeletonPair& s = kMenuSkeletons[size_t(step) % std::size(kMenuSkeletons)];
+    auto figure = engine::SkeletonNode::createWithFile(s.json, s.atlas);
+    if (!figure || figure->isEmpty()) return;
+    figure->setAnimation(0, "Idle", true);
+    // Off the screen, on a small frame that leaves out pictures still being decoded: only the
+    // figure's own work runs, posing and placing its pieces.
+    engine::Renderer r(64, 64);
+    r.setWaitForPictures(false);
+    for (int k = 0; k < 16; ++k) {
+        figure->update(1.f / 60);
+        figure->visit(r, engine::AffineTransform::scaling(0.1f, 0.1f));
+    }
+}
+
 int labelFontCount() { return int(std::size(kLabelStyles)); }
 
 void prepareLabelFont(int k) {
-    if (k >= 0 && k < labelFontCount()) engine::Label::prepareFont(kLabelStyles[k].font, kLabelStyles[k].size);
+    if (k >= 0 && k < labelFontCount())
+        engine::Label::prepareFont(kLabelStyles[k].font, kLabelStyles[k].size, kLabelStyles[k].sample);
 }
 
 }  // namespace cakeparty

@@ -21,14 +21,22 @@ bool SplashScreen::init() {
     splash = sprite.get();
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 4.0f, "RunMyScene");
     // The splash is still for four seconds: time to read the skeletons and particle files, set
-    // up the fonts the next screens use and run each way of drawing, which their first frames
-    // would otherwise pay for.
+    // up the fonts the next screens use and run each way of drawing and the figures' animation,
+    // which their first frames would otherwise pay for.
     cakeparty::preloadSkeletons();
     // Each of these takes a frame of its own, and the fonts go before the drawing starts, whose
     // first steps are the slowest.
     schedule([k = 0](float) mutable { cakeparty::prepareLabelFont(k++); }, "prepareLabelFonts", 0,
              unsigned(cakeparty::labelFontCount() - 1), 0.2f);
     scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
+    // The other scenes' particle files, a file a frame. Early enough that what the browser does
+    // after reading them (it makes faster code of the reader, on another thread, which on one
+    // core takes the frames' time) is over long before the main screen is built.
+    schedule([k = 0](float) mutable { cakeparty::prepareSceneParticles(k++); }, "prepareSceneParticles", 0,
+             unsigned(cakeparty::sceneParticleCount() - 1), 2.1f);
+    // The figures' code, run enough to be made faster before the main screen (see warmUpFigures).
+    schedule([k = 0](float) mutable { cakeparty::warmUpFigures(k++); }, "warmUpFigures", 0,
+             unsigned(cakeparty::figureWarmUpSteps() - 1), 2.5f);
     // Every way of drawing, a call a frame, so that no call's first run falls in the main
     // screen's first frames.
     schedule([step = 0](float) mutable { engine::warmUpDrawing(step++); }, "warmUpDrawing", 0,

@@ -15,20 +15,6 @@ namespace {
 
 cairo_surface_t* blank(int w, int h) { return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h); }
 
-// A picture with detail everywhere, so any resampling difference shows.
-TexturePtr gradient(int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(size_t(y) * w + x) * 4];
-            p[0] = uint8_t(x * 255 / w);
-            p[1] = uint8_t(y * 255 / h);
-            p[2] = uint8_t((x * 7 + y * 3) % 256);
-            p[3] = uint8_t(x < w / 2 ? 255 : 160);
-        }
-    return Texture::fromRGBA(w, h, px);
-}
-
 // The gradient inside a fully transparent one-pixel border.
 TexturePtr framedGradient(int w, int h) {
     std::vector<uint8_t> px(size_t(w) * h * 4);
@@ -60,16 +46,6 @@ TexturePtr patches(int w, int h) {
                               {0, 0}, {w - 1, h - 1}})
         put(x, y, {250, 250, 90, 255});
     return Texture::fromRGBA(w, h, px);
-}
-
-int maxDifference(const Image& a, const Image& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const Color4B p = a.at(x, y), q = b.at(x, y);
-            for (int d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) worst = std::max(worst, std::abs(d));
-        }
-    return worst;
 }
 
 // Draws `s` through `m` (picture pixels -> target pixels) with cairo's bilinear filter, as the

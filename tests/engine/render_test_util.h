@@ -3,7 +3,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <unistd.h>
 #include <filesystem>
@@ -58,6 +60,32 @@ inline void writeSolidPng(const std::string& path, int w, int h, engine::Color4B
 inline std::string readBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A picture with detail everywhere, so any resampling difference shows; its right half is
+// `rightAlpha` opaque.
+inline engine::TexturePtr gradient(int w, int h, uint8_t rightAlpha = 160) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / w);
+            p[1] = uint8_t(y * 255 / h);
+            p[2] = uint8_t((x * 7 + y * 3) % 256);
+            p[3] = x < w / 2 ? 255 : rightAlpha;
+        }
+    return engine::Texture::fromRGBA(w, h, px);
+}
+
+/// The largest difference of any channel of any pixel of two pictures of one size.
+inline int maxDifference(const engine::Image& a, const engine::Image& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const engine::Color4B p = a.at(x, y), q = b.at(x, y);
+            for (int d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) worst = std::max(worst, std::abs(d));
+        }
+    return worst;
 }
 
 }  // namespace render_test
