@@ -88,10 +88,9 @@ bool narrowToInk(const Source& s, int& x0, int& x1, uint32_t& u, uint32_t v, uin
                 first = std::min(first, c);
                 last = c;
             }
+    // Padded (cut to the outline), the blocks reach at most one column past an edge, which the
+    // clamped look above takes as the edge's own.
     if (first > last) return false;
-    // Padded, the columns beyond the edge are the edge's.
-    if (s.pad && first == 0) first = c0;
-    if (s.pad && last == s.w - 1) last = c1;
     // Pixel x's block is columns (u(x) >> 16) and the next: it reaches the ink for those in
     // [first - 1, last].
     const auto steps = [&](int64_t to) { return to <= u0 ? int64_t(0) : (to - u0 + du - 1) / du; };
