@@ -11,10 +11,10 @@
 engine::ScenePtr SplashScreen::createScene() { return cakeparty::makeScene<SplashScreen>(); }
 
 bool SplashScreen::init() {
-    // Before any picture is decoded: the particle files' unpacking calls the same decompressor
-    // through another allocator, and a target first met after the browser made its fast code
-    // throws that code away in a busy frame.
+    // Before any picture is decoded or drawn, each kind of call once (see warmUpDispatch): the
+    // particle files' unpacking calls the pictures' decompressor through another allocator.
     cakeparty::prepareMenuParticles();
+    cakeparty::warmUpDispatch();
     const auto win = engine::Director::getInstance()->getWinSize();
     const auto ds = cakeparty::designScale();
     auto sprite = engine::Sprite::create("Splash.png");
