@@ -61,6 +61,8 @@ public:
     /// The frame pixels the last endFrame() drew, as rectangles that do not overlap: none when
     /// nothing changed.
     const std::vector<PixelBox>& damage() const { return damage_; }
+    /// Whether the frame keeps the calls under a changing overlay drawn apart just now.
+    bool keepsDrawnUnder() const { return under_.known; }
 
     /// Draws the `src` rectangle of `tex` (pixels, from its top-left) as the node-space rectangle
     /// (0, 0, src width, src height), placed by `nodeToWorld`; `opacity` 0-255 scales it, `tint`

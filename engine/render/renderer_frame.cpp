@@ -141,9 +141,12 @@ size_t Renderer::overlayStart() const {
     for (size_t i = 1; i < noted_.size(); ++i) {
         const DrawCommand& c = noted_[i];
         if (c.box.area() < most) continue;
-        // A canvas drawn on in a few places is shown as it was but there.
+        // A canvas drawn on in a few places is shown as it was but there; one changed over half
+        // the frame is as new.
         const bool shownBefore = std::any_of(shown_.begin(), shown_.end(), [&](const DrawCommand& o) {
-            return o.sameDrawing(c) || (toDevice && changedInPlace(o, c, *toDevice));
+            if (o.sameDrawing(c)) return true;
+            const std::optional<PixelBox> part = toDevice ? changedInPlace(o, c, *toDevice) : std::nullopt;
+            return part && part->area() < most;
         });
         if (!shownBefore) return i;
     }
