@@ -45,7 +45,8 @@ bool DrawCommand::sameDrawing(const DrawCommand& o) const {
 }
 
 bool DrawCommand::samePlace(const DrawCommand& o) const {
-    return kind == o.kind && picture == o.picture && src == o.src && nodeToWorld.a == o.nodeToWorld.a && nodeToWorld.b == o.nodeToWorld.b && nodeToWorld.c == o.nodeToWorld.c &&
+    return kind == o.kind && picture == o.picture && src == o.src && nodeToWorld.a == o.nodeToWorld.a &&
+           nodeToWorld.b == o.nodeToWorld.b && nodeToWorld.c == o.nodeToWorld.c &&
            nodeToWorld.d == o.nodeToWorld.d && nodeToWorld.tx == o.nodeToWorld.tx &&
            nodeToWorld.ty == o.nodeToWorld.ty && opacity == o.opacity && tint == o.tint && color == o.color &&
            blend == o.blend && box == o.box &&

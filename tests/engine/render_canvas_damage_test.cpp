@@ -68,7 +68,8 @@ TEST(CanvasDamage, ACanvasDrawnOnIsDrawnAgainOnlyWhereItChangedWithTheWholeRedra
     };
     const Place places[] = {
         {"upright", AffineTransform::translation(30, 20), 0},
-        {"scaled between pixels", AffineTransform::translation(20.3f, 12.6f).after(AffineTransform::scaling(1.7f, 1.6f)), 1},
+        {"scaled between pixels",
+         AffineTransform::translation(20.3f, 12.6f).after(AffineTransform::scaling(1.7f, 1.6f)), 1},
         {"turned and scaled", AffineTransform::translation(60, 10).after(AffineTransform::rotation(30)).after(
                                   AffineTransform::scaling(1.3f, 1.3f)), 0},
     };
@@ -145,9 +146,11 @@ TEST(CanvasDamage, ACanvasOverTheFrameIsNoOverlayWhileDrawnOnInPlaces) {
         int n = 0;
         const auto scene = [&](Renderer& r) {
             r.drawTexture(*back, Rect(0, 0, kSide, kSide), AffineTransform::identity());
-            for (int i = 0; i < 6; ++i) r.drawTexture(*a, Rect(0, 0, 20, 16), AffineTransform::translation(8.f + 18 * i, 50));
+            for (int i = 0; i < 6; ++i)
+                r.drawTexture(*a, Rect(0, 0, 20, 16), AffineTransform::translation(8.f + 18 * i, 50));
             r.drawTexture(*canvas->getTexture(), Rect(0, 0, kSide, kSide), AffineTransform::identity());
-            r.drawTexture(*a, Rect(0, 0, 20, 16), AffineTransform::translation(10.f + 3 * n, 90).after(AffineTransform::rotation(8.f * n)));
+            const AffineTransform moving = AffineTransform::translation(10.f + 3 * n, 90).after(AffineTransform::rotation(8.f * n));
+            r.drawTexture(*a, Rect(0, 0, 20, 16), moving);
         };
         Renderer r(kSide, kSide, 2);
         drawFrame(r, scene);
@@ -160,4 +163,72 @@ TEST(CanvasDamage, ACanvasOverTheFrameIsNoOverlayWhileDrawnOnInPlaces) {
             EXPECT_EQ(maxDifference(r.readPixels(), drawnWhole(scene, 2)), 0) << c.what << ", frame " << n;
         }
     }
+}
+
+TEST(CanvasDamage, WhatChangedInPlaceHoldsEveryFramePixelTheChangeTouches) {
+    // The canvas alone drawn whole before and after some of its pixels change (and are marked
+    // so exactly): every frame pixel that differs lies in the box, which stays near them.
+    const TexturePtr art = gradient(kCanvas, kCanvas, 230);
+    struct Place {
+        const char* what;
+        AffineTransform canvasToWorld;
+        float scale;
+    };
+    const Place places[] = {
+        {"upright", AffineTransform::translation(30, 20), 1},
+        {"upright, two pixels a point", AffineTransform::translation(30, 20), 2},
+        {"scaled between pixels",
+         AffineTransform::translation(20.3f, 12.6f).after(AffineTransform::scaling(1.7f, 1.6f)), 2},
+        {"squeezed", AffineTransform::translation(40.5f, 30.25f).after(AffineTransform::scaling(0.6f, 0.45f)), 1},
+        {"turned and scaled",
+         AffineTransform::translation(60, 10).after(AffineTransform::rotation(30)).after(
+             AffineTransform::scaling(1.3f, 1.3f)),
+         2},
+    };
+    const PixelBox changes[] = {{17, 20, 19, 21}, {0, 37, 3, 40}, {30, 6, 31, 7}};  // one at the corner
+    for (const Place& p : places)
+        for (const PixelBox& change : changes) {
+            auto canvas = RenderTexture::create(kCanvas, kCanvas);
+            auto picture = Sprite::createWithTexture(art);
+            picture->setPosition(kCanvas / 2.f, kCanvas / 2.f);
+            canvas->drawNode(*picture);
+            Texture& tex = *canvas->getTexture();
+            const auto shown = [&] {
+                Renderer r(kSide, kSide, p.scale);
+                r.clear({0, 0, 0, 255});
+                r.drawTexture(tex, Rect(0, 0, kCanvas, kCanvas), p.canvasToWorld);
+                return r.readPixels();
+            };
+            const auto call = [&] {
+                DrawCommand c;
+                c.texture = &tex;
+                c.picture = tex.id();
+                c.version = tex.version();
+                c.src = Rect(0, 0, kCanvas, kCanvas);
+                c.nodeToWorld = p.canvasToWorld;
+                c.box = {0, 0, int(kSide * p.scale), int(kSide * p.scale)};
+                return c;
+            };
+            const Image before = shown();
+            const DrawCommand was = call();
+            cairo_t* cr = cairo_create(tex.surface());
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_rectangle(cr, change.x0, change.y0, change.x1 - change.x0, change.y1 - change.y0);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            tex.markModified(change);
+            const Image after = shown();
+            const AffineTransform toFrame{p.scale, 0, 0, -p.scale, 0, kSide * p.scale};
+            const std::optional<PixelBox> box = changedInPlace(was, call(), toFrame);
+            const std::string what = std::string(p.what) + ", changed at " + std::to_string(change.x0) + ", " +
+                                     std::to_string(change.y0);
+            ASSERT_TRUE(box) << what;
+            int outside = 0;
+            for (int y = 0; y < after.height; ++y)
+                for (int x = 0; x < after.width; ++x)
+                    outside += !(after.at(x, y) == before.at(x, y)) && !box->meets({x, y, x + 1, y + 1});
+            EXPECT_EQ(outside, 0) << what;
+            EXPECT_LT(box->area() * 4, landsOn({0, 0, kCanvas, kCanvas}, 0, p.canvasToWorld, p.scale).area()) << what;
+        }
 }

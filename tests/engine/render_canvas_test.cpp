@@ -171,8 +171,14 @@ TEST(RenderTexture, EachVersionRemembersThePixelsItsDrawingTouched) {
     };
     const Step steps[] = {
         {"a dot drawn", [&] { drawDot({10, 10}); }, dotBox},
-        {"two dots", [&] { dot->setPosition(4, 16), canvas->drawNode(*dot), dot->setPosition(10, 10), canvas->drawNode(*dot); },
-         PixelBox{0, 0, 14, 14}.unite(dotBox)},
+        {"two dots",
+         [&] {
+             dot->setPosition(4, 16);
+             canvas->drawNode(*dot);
+             dot->setPosition(10, 10);
+             canvas->drawNode(*dot);
+         },
+         PixelBox{0, 0, 14, 14}},
         {"a pass drawing nothing", [&] { canvas->begin(), canvas->end(); }, nothing},
         {"a clear", [&] { canvas->clear(0, 0, 1, 1); }, whole},
         {"drawn by hand", [&] { cairo_paint(canvas->renderer()->context()), canvas->end(); }, whole},
