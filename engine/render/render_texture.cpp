@@ -29,7 +29,7 @@ RenderTexture::RenderTexture(int width, int height)
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
             texture_ = std::make_shared<Texture>(s);
-            renderer_ = std::make_unique<Renderer>(s);
+            renderer_ = std::make_unique<Renderer>(s, true);
         } else {
             diag::report("canvas", "cannot make a canvas of that size");
             cairo_surface_destroy(s);

@@ -55,9 +55,10 @@ Renderer::Renderer(int width, int height, float scale) {
     }
 }
 
-Renderer::Renderer(cairo_surface_t* target) {
+Renderer::Renderer(cairo_surface_t* target, bool clear) {
     installLayerColorDrawing();
     push(cairo_surface_reference(target), 1.f, true);
+    if (clear) clearedTo_ = Color4B{};
 }
 
 Renderer::~Renderer() {
@@ -97,7 +98,7 @@ AffineTransform Renderer::worldToDevice() const {
 }
 
 cairo_t* Renderer::context() {
-    if (targets_.size() == 1) shownKnown_ = false, drawnUnknown_ = true;
+    if (targets_.size() == 1) shownKnown_ = false, drawnUnknown_ = true, clearedTo_.reset();
     return cr();
 }
 
@@ -110,7 +111,7 @@ std::optional<PixelBox> Renderer::takeDrawn() {
 
 void Renderer::drew(const AffineTransform& nodeToWorld, Rect r) {
     if (targets_.size() != 1) return;
-    if (const std::optional<PixelBox> b = reach(nodeToWorld, r)) drawn_ = drawn_.unite(*b);
+    if (const std::optional<PixelBox> b = reach(nodeToWorld, r)) drawn_ = drawn_.unite(*b), inked_ = inked_.unite(*b);
 }
 
 void Renderer::clear(Color4B c) {
@@ -120,7 +121,13 @@ void Renderer::clear(Color4B c) {
         noted_.clear();
         return;
     }
-    if (targets_.size() == 1) drawn_ = {0, 0, pixelWidth(), pixelHeight()};
+    if (targets_.size() == 1) {
+        // Cleared to the same colour again, only what was drawn since changes.
+        const bool again = clearedTo_ && *clearedTo_ == c;
+        drawn_ = again ? drawn_.unite(inked_) : PixelBox{0, 0, pixelWidth(), pixelHeight()};
+        inked_ = {};
+        clearedTo_ = c;
+    }
     cairo_t* cr = this->cr();
     cairo_save(cr);
     cairo_identity_matrix(cr);

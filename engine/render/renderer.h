@@ -25,8 +25,9 @@ class Renderer {
 public:
     /// Owns a transparent ARGB frame of `width` x `height` points at `scale` pixels per point (default 1:1).
     Renderer(int width, int height, float scale = 1.f);
-    /// Draws into `target` (an ARGB32 image surface, not owned, must outlive the renderer), one pixel per point.
-    explicit Renderer(cairo_surface_t* target);
+    /// Draws into `target` (an ARGB32 image surface, not owned, must outlive the renderer), one pixel per point;
+    /// with `clear`, its pixels are all clear to begin with (a new surface's are).
+    explicit Renderer(cairo_surface_t* target, bool clear = false);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -107,6 +108,7 @@ public:
     /// The box of pixels of the renderer's own target (a canvas) that drawing touched since the
     /// last call, empty when none; nullopt when some drawing there cannot be boxed (by hand
     /// through context()). Drawing noted for a frame, or into a pushed target, does not count.
+    /// A clear to the colour last cleared to touches only what was drawn since.
     std::optional<PixelBox> takeDrawn();
 
     /// World points -> target pixels, for the current target.
@@ -222,9 +224,11 @@ private:
     } under_;
     void dropUnder();
     std::vector<PixelBox> clips_, shows_;
-    // What drawing into the own target outside a frame touched (see takeDrawn).
-    PixelBox drawn_;
+    // What drawing into the own target outside a frame touched (see takeDrawn), and since the
+    // last clear, to which colour (none when not known).
+    PixelBox drawn_, inked_;
     bool drawnUnknown_ = false;
+    std::optional<Color4B> clearedTo_;
     uint64_t surfaceSerial_ = 0;
     // Picture pixels a frame may still look at to find opaque parts: the first frames of a
     // scene find them a few pictures at a time instead of all at once.

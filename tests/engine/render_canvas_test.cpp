@@ -180,8 +180,11 @@ TEST(RenderTexture, EachVersionRemembersThePixelsItsDrawingTouched) {
          },
          PixelBox{0, 0, 14, 14}},
         {"a pass drawing nothing", [&] { canvas->begin(), canvas->end(); }, nothing},
+        {"a clear as new", [&] { canvas->clear(0, 0, 0, 0); }, PixelBox{0, 0, 14, 14}},
         {"a clear", [&] { canvas->clear(0, 0, 1, 1); }, whole},
+        {"a dot cleared to that colour again", [&] { drawDot({10, 10}), canvas->clear(0, 0, 1, 1); }, dotBox},
         {"drawn by hand", [&] { cairo_paint(canvas->renderer()->context()), canvas->end(); }, whole},
+        {"cleared after that", [&] { canvas->clear(0, 0, 1, 1); }, whole},
         {"drawn off the canvas", [&] { drawDot({-40, 10}); }, nothing},
     };
     const Texture& tex = *canvas->getTexture();
