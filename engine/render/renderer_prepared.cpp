@@ -286,7 +286,9 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         s.count = s.frame + 1 >= frames_ || scale() <= 1 ? s.count + 1 : 1;
         s.frame = frames_;
         // A big one seen again, so staying put, is made on the worker for the next sighting.
-        const bool due = s.count >= (clip() ? 2 : 3);
+        // Where our blit resamples the whole picture, drawn clipped it gives the pixels its copy
+        // would, so a clipped sighting waits its turn like any other.
+        const bool due = s.count >= (clip() && !(whole && blitBeatsUprightScaling()) ? 2 : 3);
         copy = ahead_.take(key, due, &solidCopy);
         if (!copy && !due) {
             if (seen_.size() > 4096) seen_.clear();
