@@ -90,38 +90,37 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     cairo_restore(cr);
 }
 
-// The bands of rows of `s` [y0, y1) that hold a pixel not fully opaque, in order; none when
-// every pixel is opaque.
-std::vector<std::pair<int, int>> rowsNotOpaque(cairo_surface_t* s) {
+// The rows of a prepared copy that are not all opaque, kept on it when they are few: a scene's
+// background is opaque but for a seam, and blitted over at full strength its opaque rows are
+// simply copied (over an opaque pixel gives that pixel), at a fraction of blending them.
+struct ClearRows {
+    std::vector<std::pair<int, int>> bands;  // [y0, y1), in order
+};
+const cairo_user_data_key_t kClearRows{};
+
+// Fills `bands` with the bands of rows of `s` holding a pixel not fully opaque; false, the
+// look stopped, once they are more than a few (an eighth of the rows, or 16 bands).
+bool rowsNotOpaque(cairo_surface_t* s, std::vector<std::pair<int, int>>& bands) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<std::pair<int, int>> bands;
+    constexpr size_t kMostBands = 16;
+    int rows = 0;
     for (int y = 0; y < h; ++y) {
         // A row's pixels and-ed together, which vectorises, rather than stopping at the first.
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         uint32_t all = ~0u;
         for (int x = 0; x < w; ++x) all &= row[x];
         if ((all >> 24) == 255) continue;
+        if (8 * ++rows > h) return false;
         if (!bands.empty() && bands.back().second == y) ++bands.back().second;
         else bands.emplace_back(y, y + 1);
+        if (bands.size() > kMostBands) return false;
     }
-    return bands;
+    return true;
 }
 
-// The rows of a prepared copy that are not all opaque, kept on it when most are: a scene's
-// background is opaque but for a seam, and blitted over at full strength its opaque rows are
-// simply copied (over an opaque pixel gives that pixel), at a fraction of blending them.
-struct ClearRows {
-    std::vector<std::pair<int, int>> bands;
-};
-const cairo_user_data_key_t kClearRows{};
-
 void keepClearRows(cairo_surface_t* copy, std::vector<std::pair<int, int>> bands) {
-    constexpr size_t kMostBands = 16;  // beyond that the rows are not worth the cuts
-    int rows = 0;
-    for (const auto& b : bands) rows += b.second - b.first;
-    if (bands.size() > kMostBands || 2 * rows > cairo_image_surface_get_height(copy)) return;
     auto* kept = new ClearRows{std::move(bands)};
     if (cairo_surface_set_user_data(copy, &kClearRows, kept, [](void* p) { delete static_cast<ClearRows*>(p); }) !=
         CAIRO_STATUS_SUCCESS)
@@ -202,9 +201,10 @@ cairo_surface_t* makePreparedCopy(cairo_surface_t* surface, const CopyPlan& plan
     paintThrough(cr, surface, plan.x0, plan.y0, plan.x1, plan.y1, plan.whole, plan.toCopy, 255, CAIRO_OPERATOR_OVER);
     cairo_destroy(cr);
     cairo_surface_flush(copy);
-    std::vector<std::pair<int, int>> bands = rowsNotOpaque(copy);
-    *opaqueCopy = bands.empty();
-    if (!bands.empty()) keepClearRows(copy, std::move(bands));
+    std::vector<std::pair<int, int>> bands;
+    const bool few = rowsNotOpaque(copy, bands);
+    *opaqueCopy = few && bands.empty();
+    if (few && !bands.empty()) keepClearRows(copy, std::move(bands));
     return copy;
 }
 
