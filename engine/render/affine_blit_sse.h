@@ -76,12 +76,12 @@ inline void put4(uint32_t* out, __m128i lo, __m128i hi) {
     const __m128i s = _mm_packus_epi16(lo, hi);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) == 0xffff) return;
     auto* at = reinterpret_cast<__m128i*>(out);
-    const __m128i d = _mm_loadu_si128(at);
     if constexpr (kAdd) {
-        _mm_storeu_si128(at, _mm_adds_epu8(d, s));
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), s));
     } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
-        _mm_storeu_si128(at, s);  // opaque: nothing of the target shows through
+        _mm_storeu_si128(at, s);  // opaque: nothing of the target shows through, nor is it read
     } else {
+        const __m128i d = _mm_loadu_si128(at);
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
         const auto over = [&](__m128i c, __m128i t) {
             const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
@@ -248,13 +248,20 @@ void blitMagnified(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, u
     };
     const __m128i steps = _mm_set1_epi32(int(4 * du)), seven = _mm_set1_epi32(0x7f);
     __m128i us = _mm_setr_epi32(int(ua), int(ua + du), int(ua + 2 * du), int(ua + 3 * du));
+    // The four pixels' weights, each spread over its pixel's four channels; the same for every
+    // four where four steps make whole texels (twice the size, four times).
+    __m128i wlo, whi;
+    const auto weigh = [&] {
+        const __m128i w = _mm_and_si128(_mm_srli_epi32(us, 9), seven);
+        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+        wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+    };
+    const bool steady = ((4 * du) & 0xffff) == 0;
+    weigh();
     int x = a;
     for (; x + 4 <= b; x += 4, ua += 4 * du, us = _mm_add_epi32(us, steps)) {
         const __m128i p0 = pairAt(ua), p1 = pairAt(ua + du), p2 = pairAt(ua + 2 * du), p3 = pairAt(ua + 3 * du);
-        // The four weights, each spread over its pixel's four channels.
-        const __m128i w = _mm_and_si128(_mm_srli_epi32(us, 9), seven);
-        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
-        const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+        if (!steady) weigh();
         const auto filter = [](__m128i p, __m128i q, __m128i wx) {
             const __m128i left = _mm_unpacklo_epi64(p, q), right = _mm_unpackhi_epi64(p, q);
             return _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), 7));
