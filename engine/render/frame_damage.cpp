@@ -1,9 +1,12 @@
 #include "engine/render/frame_damage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/render/renderer_paint.h"
+#include "engine/render/texture.h"
 #include "engine/render/triangle_blit.h"
 
 namespace engine {
@@ -38,16 +41,48 @@ void DrawCommand::seal() {
 }
 
 bool DrawCommand::sameDrawing(const DrawCommand& o) const {
-    return hash == o.hash && kind == o.kind && picture == o.picture && version == o.version && src == o.src &&
-           nodeToWorld.a == o.nodeToWorld.a && nodeToWorld.b == o.nodeToWorld.b && nodeToWorld.c == o.nodeToWorld.c &&
+    return hash == o.hash && version == o.version && samePlace(o);
+}
+
+bool DrawCommand::samePlace(const DrawCommand& o) const {
+    return kind == o.kind && picture == o.picture && src == o.src && nodeToWorld.a == o.nodeToWorld.a &&
+           nodeToWorld.b == o.nodeToWorld.b && nodeToWorld.c == o.nodeToWorld.c &&
            nodeToWorld.d == o.nodeToWorld.d && nodeToWorld.tx == o.nodeToWorld.tx &&
            nodeToWorld.ty == o.nodeToWorld.ty && opacity == o.opacity && tint == o.tint && color == o.color &&
            blend == o.blend && box == o.box &&
            (kind != Kind::triangles || (triangles && o.triangles && *triangles == *o.triangles));
 }
 
+std::optional<PixelBox> changedInPlace(const DrawCommand& was, const DrawCommand& now,
+                                       const AffineTransform& worldToDevice) {
+    if (now.kind != DrawCommand::Kind::picture || !now.texture || was.version >= now.version || !now.samePlace(was))
+        return std::nullopt;
+    const std::optional<PixelBox> changed = now.texture->changedBetween(was.version, now.version);
+    if (!changed) return std::nullopt;
+    if (changed->empty()) return PixelBox{};
+    // Frame pixels sample the picture within a texel of their centres (bilinearly), and a
+    // rectangle reaching past the picture's edge is drawn from the picture beyond it.
+    const Rect& s = now.src;
+    const auto down = [](float v) { return int(std::clamp(std::floor(v), -1e8f, 1e8f)); };
+    const auto up = [](float v) { return int(std::clamp(std::ceil(v), -1e8f, 1e8f)); };
+    const PixelBox part = PixelBox{changed->x0 - 1, changed->y0 - 1, changed->x1 + 1, changed->y1 + 1}.intersect(
+        {down(s.getMinX()) - 1, down(s.getMinY()) - 1, up(s.getMaxX()) + 1, up(s.getMaxY()) + 1});
+    if (part.empty()) return PixelBox{};
+    // Picture pixels (from the top-left) -> frame pixels; a turned call's box holds its corners.
+    const AffineTransform m = worldToDevice.after(now.nodeToWorld).after(renderer_detail::pictureToNode(s));
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Vec2 c : {Vec2{float(part.x0), float(part.y0)}, Vec2{float(part.x1), float(part.y0)},
+                         Vec2{float(part.x0), float(part.y1)}, Vec2{float(part.x1), float(part.y1)}}) {
+        const Vec2 p = m.apply(c);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+    // A pixel more for the rounding of the place the drawing paths make.
+    return PixelBox{down(x0) - 1, down(y0) - 1, up(x1) + 1, up(y1) + 1}.intersect(now.box);
+}
+
 std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
-                                   PixelBox whole) {
+                                   PixelBox whole, const std::optional<AffineTransform>& inPlace) {
     // The earlier calls by what they draw, in order; each is matched at most once.
     std::unordered_map<uint64_t, std::vector<uint32_t>> earlier;
     earlier.reserve(before.size());
@@ -63,6 +98,15 @@ std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::spa
                     found = i;
                     break;
                 }
+        // A picture changed since (a canvas drawn on) may say where: only that is drawn anew.
+        if (found < 0 && inPlace && c.version > 0 && c.texture)
+            for (uint32_t i = 0; i < before.size(); ++i)
+                if (!matched[i] && before[i].picture == c.picture)
+                    if (const std::optional<PixelBox> part = changedInPlace(before[i], c, *inPlace)) {
+                        found = i;
+                        if (!part->empty()) out.push_back(*part);
+                        break;
+                    }
         if (found < 0) {
             out.push_back(c.box);
             continue;

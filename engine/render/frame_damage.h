@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,13 +42,25 @@ struct DrawCommand {
     void seal();
     /// Whether both draw the same pixels in the same place.
     bool sameDrawing(const DrawCommand& o) const;
+    /// Whether both draw the same part of the same picture in the same place and way, at
+    /// versions of it that may differ.
+    bool samePlace(const DrawCommand& o) const;
 };
+
+/// The frame pixels where picture call `now` draws otherwise than `was`, which drew the same
+/// part of the same picture in the same place and way at an earlier version: what the picture
+/// says changed since then, through the call (`worldToDevice` maps world points to frame
+/// pixels). Nullopt when the calls differ in more than that, or the picture cannot tell.
+std::optional<PixelBox> changedInPlace(const DrawCommand& was, const DrawCommand& now,
+                                       const AffineTransform& worldToDevice);
 
 /// The boxes where a frame drawn by `after` differs from one drawn by `before` (both in drawing
 /// order): those of calls found in one list only, or all of `whole` when the calls both have are
-/// drawn in another order.
+/// drawn in another order. With `inPlace` (world points -> frame pixels), a picture changed in
+/// place gives only its changed part (see changedInPlace); without, it is a call found in one
+/// list only.
 std::vector<PixelBox> changedBoxes(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
-                                   PixelBox whole);
+                                   PixelBox whole, const std::optional<AffineTransform>& inPlace = std::nullopt);
 
 /// Rectangles inside `whole`, no two overlapping, that cover `boxes` (rounded out to tiles of a
 /// few pixels), in rows from the top; `whole` itself once they cover most of it.

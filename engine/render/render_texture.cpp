@@ -29,7 +29,7 @@ RenderTexture::RenderTexture(int width, int height)
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
             texture_ = std::make_shared<Texture>(s);
-            renderer_ = std::make_unique<Renderer>(s);
+            renderer_ = std::make_unique<Renderer>(s, true);
         } else {
             diag::report("canvas", "cannot make a canvas of that size");
             cairo_surface_destroy(s);
@@ -49,7 +49,14 @@ void RenderTexture::drawNode(Node& node) {
     if (!renderer_ || &node == this) return;
     waitForSave();
     node.visit(*renderer_, AffineTransform::identity());
-    texture_->markModified();
+    markDrawn();
+}
+
+void RenderTexture::markDrawn() {
+    // The picture tells the frames showing it what changed, so they draw only that again.
+    const std::optional<PixelBox> drawn = renderer_->takeDrawn();
+    if (drawn) texture_->markModified(*drawn);
+    else texture_->markModified();
 }
 
 void RenderTexture::prepareStamps(Node& node) {
@@ -62,14 +69,14 @@ void RenderTexture::prepareStamps(Node& node) {
 void RenderTexture::end() {
     if (!renderer_) return;
     renderer_->flush();
-    texture_->markModified();
+    markDrawn();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     if (!renderer_) return;
     waitForSave();
     renderer_->clear({unit(r), unit(g), unit(b), unit(a)});
-    texture_->markModified();
+    markDrawn();
 }
 
 Image RenderTexture::newImage() const {

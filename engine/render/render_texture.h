@@ -75,6 +75,8 @@ private:
     mutable std::shared_ptr<BackgroundJob> saving_;  ///< a save still reading the pixels
 
     void waitForSave();
+    /// A new version of the picture, changed where the canvas's renderer drew since the last.
+    void markDrawn();
 };
 
 }  // namespace engine

@@ -55,9 +55,10 @@ Renderer::Renderer(int width, int height, float scale) {
     }
 }
 
-Renderer::Renderer(cairo_surface_t* target) {
+Renderer::Renderer(cairo_surface_t* target, bool clear) {
     installLayerColorDrawing();
     push(cairo_surface_reference(target), 1.f, true);
+    if (clear) clearedTo_ = Color4B{};
 }
 
 Renderer::~Renderer() {
@@ -97,8 +98,20 @@ AffineTransform Renderer::worldToDevice() const {
 }
 
 cairo_t* Renderer::context() {
-    if (targets_.size() == 1) shownKnown_ = false;
+    if (targets_.size() == 1) shownKnown_ = false, drawnUnknown_ = true, clearedTo_.reset();
     return cr();
+}
+
+std::optional<PixelBox> Renderer::takeDrawn() {
+    const std::optional<PixelBox> out = drawnUnknown_ ? std::nullopt : std::optional<PixelBox>(drawn_);
+    drawn_ = {};
+    drawnUnknown_ = false;
+    return out;
+}
+
+void Renderer::drew(const AffineTransform& nodeToWorld, Rect r) {
+    if (targets_.size() != 1) return;
+    if (const std::optional<PixelBox> b = reach(nodeToWorld, r)) drawn_ = drawn_.unite(*b), inked_ = inked_.unite(*b);
 }
 
 void Renderer::clear(Color4B c) {
@@ -107,6 +120,13 @@ void Renderer::clear(Color4B c) {
         frameColor_ = c;
         noted_.clear();
         return;
+    }
+    if (targets_.size() == 1) {
+        // Cleared to the same colour again, only what was drawn since changes.
+        const bool again = clearedTo_ && *clearedTo_ == c;
+        drawn_ = again ? drawn_.unite(inked_) : PixelBox{0, 0, pixelWidth(), pixelHeight()};
+        inked_ = {};
+        clearedTo_ = c;
     }
     cairo_t* cr = this->cr();
     cairo_save(cr);
@@ -124,25 +144,31 @@ bool Renderer::noting() {
     return framing_;
 }
 
-void Renderer::note(DrawCommand c, Rect r) {
-    if (c.opacity == 0) return;
-    const AffineTransform m = worldToDevice().after(c.nodeToWorld);
+std::optional<PixelBox> Renderer::reach(const AffineTransform& nodeToWorld, Rect r) const {
+    const AffineTransform m = worldToDevice().after(nodeToWorld);
     const Rect b = m.apply(r);
     // Antialiased edges reach a pixel past the exact outline, bilinear sampling half a picture
     // pixel: more than one target pixel when the picture is scaled up.
     const double reach = std::ceil(1 + 0.5 * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)));
-    if (!std::isfinite(reach)) return;
+    if (!std::isfinite(reach)) return std::nullopt;
     auto pixel = [reach](float v, bool up) {
         const double p = up ? std::ceil(double(v)) + reach : std::floor(double(v)) - reach;
         return int(std::clamp(p, -1e9, 1e9));
     };
     if (!std::isfinite(b.getMinX()) || !std::isfinite(b.getMinY()) || !std::isfinite(b.getMaxX()) ||
         !std::isfinite(b.getMaxY()))
-        return;  // drawing it would do nothing
-    c.box = PixelBox{pixel(b.getMinX(), false), pixel(b.getMinY(), false), pixel(b.getMaxX(), true),
-                     pixel(b.getMaxY(), true)}
-                .intersect({0, 0, pixelWidth(), pixelHeight()});
-    if (c.box.empty()) return;
+        return std::nullopt;  // drawing it would do nothing
+    return PixelBox{pixel(b.getMinX(), false), pixel(b.getMinY(), false), pixel(b.getMaxX(), true),
+                    pixel(b.getMaxY(), true)}
+        .intersect({0, 0, pixelWidth(), pixelHeight()});
+}
+
+void Renderer::note(DrawCommand c, Rect r) {
+    if (c.opacity == 0) return;
+    const std::optional<PixelBox> box = reach(c.nodeToWorld, r);
+    if (!box || box->empty()) return;
+    c.box = *box;
+    const AffineTransform m = worldToDevice().after(c.nodeToWorld);
     if (c.kind == DrawCommand::Kind::picture) c.cover = cover(c, m);
     c.seal();
     noted_.push_back(std::move(c));
@@ -240,6 +266,7 @@ void Renderer::drawTexture(const Texture& tex, Rect src, const AffineTransform& 
     if (noting())
         return note(pictureCommand(DrawCommand::Kind::picture, tex, src, m, opacity, tint, blend),
                     Rect(0, 0, src.size.width, src.size.height));
+    drew(m, Rect(0, 0, src.size.width, src.size.height));
     paintTexture(tex, src, m, opacity, tint, blend);
 }
 
@@ -324,6 +351,7 @@ void Renderer::drawSurface(cairo_surface_t* surface, Rect src, const AffineTrans
         c.blend = blend;
         return note(std::move(c), Rect(0, 0, src.size.width, src.size.height));
     }
+    drew(nodeToWorld, Rect(0, 0, src.size.width, src.size.height));
     drawPrepared(surface, src, nodeToWorld, opacity, blend, {}, 0);
 }
 
@@ -341,6 +369,7 @@ void Renderer::fillRect(Rect r, const AffineTransform& nodeToWorld, Color4B colo
         c.blend = blend;
         return note(std::move(c), r);
     }
+    drew(nodeToWorld, r);
     paintFill(r, nodeToWorld, color, opacity, blend);
 }
 

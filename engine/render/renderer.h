@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -24,8 +25,9 @@ class Renderer {
 public:
     /// Owns a transparent ARGB frame of `width` x `height` points at `scale` pixels per point (default 1:1).
     Renderer(int width, int height, float scale = 1.f);
-    /// Draws into `target` (an ARGB32 image surface, not owned, must outlive the renderer), one pixel per point.
-    explicit Renderer(cairo_surface_t* target);
+    /// Draws into `target` (an ARGB32 image surface, not owned, must outlive the renderer), one pixel per point;
+    /// with `clear`, its pixels are all clear to begin with (a new surface's are).
+    explicit Renderer(cairo_surface_t* target, bool clear = false);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -60,6 +62,8 @@ public:
     /// The frame pixels the last endFrame() drew, as rectangles that do not overlap: none when
     /// nothing changed.
     const std::vector<PixelBox>& damage() const { return damage_; }
+    /// Whether the frame keeps the calls under a changing overlay drawn apart just now.
+    bool keepsDrawnUnder() const { return under_.known; }
 
     /// Draws the `src` rectangle of `tex` (pixels, from its top-left) as the node-space rectangle
     /// (0, 0, src width, src height), placed by `nodeToWorld`; `opacity` 0-255 scales it, `tint`
@@ -101,6 +105,12 @@ public:
         return missed;
     }
 
+    /// The box of pixels of the renderer's own target (a canvas) that drawing touched since the
+    /// last call, empty when none; nullopt when some drawing there cannot be boxed (by hand
+    /// through context()). Drawing noted for a frame, or into a pushed target, does not count.
+    /// A clear to the colour last cleared to touches only what was drawn since.
+    std::optional<PixelBox> takeDrawn();
+
     /// World points -> target pixels, for the current target.
     AffineTransform worldToDevice() const;
     /// The cairo context of the current target, for drawing the engine does not cover (on the
@@ -130,6 +140,11 @@ private:
     /// Notes `c`, drawing the node-space rectangle `r` through its transform, unless it touches
     /// no frame pixel.
     void note(DrawCommand c, Rect r);
+    /// The target pixels that drawing the node-space rectangle `r` through `nodeToWorld` may
+    /// touch (empty when none); nullopt when drawing it does nothing.
+    std::optional<PixelBox> reach(const AffineTransform& nodeToWorld, Rect r) const;
+    /// Counts drawing `r` through `nodeToWorld`, done now, into takeDrawn()'s box.
+    void drew(const AffineTransform& nodeToWorld, Rect r);
     /// A call drawing (part of) a picture, holding the picture while the call is kept.
     static DrawCommand pictureCommand(DrawCommand::Kind kind, const Texture& tex, Rect src,
                                       const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,
@@ -147,6 +162,9 @@ private:
     /// 0: the calls under it are then kept drawn in `under_`, so that a frame where little else
     /// changes copies them rather than drawing them all again.
     size_t overlayStart() const;
+    /// World points -> frame pixels when pictures changed in place (canvases drawn on) damage
+    /// only what changed (see changedBoxes); nullopt when they are drawn anew whole.
+    std::optional<AffineTransform> inPlace() const;
     /// Brings `under_` up to date with the noted calls before `end`; false when it cannot.
     bool drawUnder(size_t end);
     /// Whether `c` fills every pixel of `extent` with one colour laid over (a veil), and that
@@ -206,6 +224,11 @@ private:
     } under_;
     void dropUnder();
     std::vector<PixelBox> clips_, shows_;
+    // What drawing into the own target outside a frame touched (see takeDrawn), and since the
+    // last clear, to which colour (none when not known).
+    PixelBox drawn_, inked_;
+    bool drawnUnknown_ = false;
+    std::optional<Color4B> clearedTo_;
     uint64_t surfaceSerial_ = 0;
     // Picture pixels a frame may still look at to find opaque parts: the first frames of a
     // scene find them a few pictures at a time instead of all at once.

@@ -72,7 +72,7 @@ void Renderer::endFrame() {
     }
     const PixelBox whole{0, 0, pixelWidth(), pixelHeight()};
     if (!shownKnown_ || !(frameColor_ == shownColor_)) damage_ = {whole};
-    else damage_ = damageRects(changedBoxes(shown_, noted_, whole), whole);
+    else damage_ = damageRects(changedBoxes(shown_, noted_, whole, inPlace()), whole);
     if (!damage_.empty()) {
         ++frames_;
         // Exact stays exact only where the drawing is drawn whole or stays as exact as it was.
@@ -99,7 +99,7 @@ void Renderer::endFrame() {
             const bool exact = redraw(std::span<const DrawCommand>(noted_).subspan(overlay), damage_, under_.surface);
             shownExact_ = kept && exact && (hidden || under_.exact);
         } else if (overlay == 0 && wholeOnly(damage_, whole) && under_.known && under_.exact &&
-                   under_.color == frameColor_ && changedBoxes(under_.shown, noted_, whole).empty()) {
+                   under_.color == frameColor_ && changedBoxes(under_.shown, noted_, whole, inPlace()).empty()) {
             // The overlay went and left the calls under it as they were: their pixels are kept.
             if (ownFrame_) {
                 std::swap(targets_.front().surface, under_.surface);
@@ -123,6 +123,13 @@ void Renderer::endFrame() {
     shownKnown_ = true;
 }
 
+std::optional<AffineTransform> Renderer::inPlace() const {
+    // Only on a frame of more pixels a point, where a canvas drawn whole is what makes such a
+    // frame long; at one a point it is drawn as before, every call in it whole.
+    if (scale() <= 1) return std::nullopt;
+    return worldToDevice();
+}
+
 void Renderer::copiesPass() {
     for (const DrawCommand& c : noted_)
         if (c.kind == DrawCommand::Kind::picture) paint(c);
@@ -130,11 +137,17 @@ void Renderer::copiesPass() {
 
 size_t Renderer::overlayStart() const {
     const int64_t most = int64_t(pixelWidth()) * pixelHeight() / 2;
+    const std::optional<AffineTransform> toDevice = inPlace();
     for (size_t i = 1; i < noted_.size(); ++i) {
         const DrawCommand& c = noted_[i];
         if (c.box.area() < most) continue;
-        const bool shownBefore = std::any_of(shown_.begin(), shown_.end(),
-                                             [&](const DrawCommand& o) { return o.sameDrawing(c); });
+        // A canvas drawn on in a few places is shown as it was but there; one changed over half
+        // the frame is as new.
+        const bool shownBefore = std::any_of(shown_.begin(), shown_.end(), [&](const DrawCommand& o) {
+            if (o.sameDrawing(c)) return true;
+            const std::optional<PixelBox> part = toDevice ? changedInPlace(o, c, *toDevice) : std::nullopt;
+            return part && part->area() < most;
+        });
         if (!shownBefore) return i;
     }
     return 0;
@@ -155,7 +168,7 @@ bool Renderer::drawUnder(size_t end) {
     const PixelBox whole{0, 0, w, h};
     std::vector<PixelBox> damage;
     if (!under_.known || !(under_.color == frameColor_)) damage = {whole};
-    else damage = damageRects(changedBoxes(under_.shown, calls, whole), whole);
+    else damage = damageRects(changedBoxes(under_.shown, calls, whole, inPlace()), whole);
     bool kept = wholeOnly(damage, whole) || under_.exact;
     // On a frame of more pixels a point, an overlay coming over a frame that already shows most
     // of what lies under it (a glow over the party) starts from the frame's pixels, as exact as
@@ -166,7 +179,7 @@ bool Renderer::drawUnder(size_t end) {
         return a;
     };
     if (scale() > 1 && 2 * area(damage) > whole.area() && shownKnown_ && shownColor_ == frameColor_) {
-        std::vector<PixelBox> fromFrame = damageRects(changedBoxes(shown_, calls, whole), whole);
+        std::vector<PixelBox> fromFrame = damageRects(changedBoxes(shown_, calls, whole, inPlace()), whole);
         if (2 * area(fromFrame) < area(damage)) {
             copyBoxes(frame(), under_.surface, {whole});
             damage.swap(fromFrame);

@@ -317,6 +317,7 @@ void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld,
     if (noting() && !preparingStamps_)
         return note(pictureCommand(DrawCommand::Kind::stamp, tex, {}, nodeToWorld, opacity, tint, blend),
                     Rect(0, 0, float(tex.width()), float(tex.height())));
+    if (!preparingStamps_) drew(nodeToWorld, Rect(0, 0, float(tex.width()), float(tex.height())));
     paintStamp(tex, nodeToWorld, opacity, tint, blend);
 }
 

@@ -13,10 +13,9 @@ void Renderer::drawTriangles(const Texture& tex, std::shared_ptr<const TriangleB
     }
     DrawCommand c = pictureCommand(DrawCommand::Kind::triangles, tex, {}, nodeToWorld, opacity, tint, blend);
     c.triangles = std::move(batch);
-    if (noting()) {
-        const Rect bounds = c.triangles->bounds();
-        return note(std::move(c), bounds);
-    }
+    const Rect bounds = c.triangles->bounds();
+    if (noting()) return note(std::move(c), bounds);
+    drew(nodeToWorld, bounds);
     paintTriangles(c);
 }
 

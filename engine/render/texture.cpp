@@ -318,10 +318,22 @@ PixelBox Texture::opaqueBox(PixelBox part, int64_t& budget) const {
     return best;
 }
 
-void Texture::markModified() {
+void Texture::markModified() { markModified({0, 0, width_, height_}); }
+
+void Texture::markModified(PixelBox changed) {
     ++version_;
+    if (changes_.size() == kChangesKept) changes_.erase(changes_.begin());
+    changes_.push_back(changed.intersect({0, 0, width_, height_}));
     opaqueBoxes_.clear();
     dropViews();
+}
+
+std::optional<PixelBox> Texture::changedBetween(uint64_t from, uint64_t to) const {
+    if (from > to || to > version_ || version_ - from > changes_.size()) return std::nullopt;
+    PixelBox out;
+    // changes_.back() made version_, the one before it version_ - 1, and so on.
+    for (uint64_t v = from + 1; v <= to; ++v) out = out.unite(changes_[changes_.size() - size_t(version_ - v) - 1]);
+    return out;
 }
 
 void Texture::dropViews() const {

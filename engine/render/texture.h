@@ -83,9 +83,15 @@ public:
     std::vector<uint32_t> argb32Pixels() const;
 
     /// Call after drawing into the surface so cached tinted copies are rebuilt (and views of its
-    /// pixels made anew, so nothing kept on one outlives the pixels it was found on).
+    /// pixels made anew, so nothing kept on one outlives the pixels it was found on): a new
+    /// version, all of whose pixels may have changed.
     void markModified();
+    /// The same when only the pixels in `changed` (from the top-left) changed, maybe none.
+    void markModified(PixelBox changed);
     uint64_t version() const { return version_; }
+    /// The box of pixels (from the top-left) the versions after `from` up to `to` changed, empty
+    /// when none; nullopt when the few changes kept do not reach back to `from`.
+    std::optional<PixelBox> changedBetween(uint64_t from, uint64_t to) const;
 
     /// Unique for the life of the program, for keys of prepared copies.
     uint64_t id() const { return id_; }
@@ -120,6 +126,9 @@ private:
     std::string standInName_;
     int width_ = 0, height_ = 0;
     uint64_t version_ = 0;
+    // The boxes the last versions changed, the newest last (`version_` and those before it).
+    static constexpr size_t kChangesKept = 16;
+    std::vector<PixelBox> changes_;
     // What opaque(), oneColour() and ink() found, and for which version.
     struct Finding {
         uint64_t version = UINT64_MAX;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "engine/core/background.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
@@ -149,4 +152,58 @@ TEST(RenderTexture, ZeroOrBadSizesGiveAnInertCanvas) {
         Renderer screen(8, 8);
         canvas->visit(screen, AffineTransform::identity());
     }
+}
+
+TEST(RenderTexture, EachVersionRemembersThePixelsItsDrawingTouched) {
+    auto canvas = RenderTexture::create(20, 20);
+    auto dot = Sprite::createWithTexture(Texture::solid(4, 4, kRed));  // at (10, 10): pixels 8-12, and a margin
+    const PixelBox whole{0, 0, 20, 20}, dotBox{6, 6, 14, 14}, nothing{};
+    struct Step {
+        const char* what;
+        std::function<void()> draw;
+        std::optional<PixelBox> changed;  // since the version before
+    };
+    const auto drawDot = [&](Vec2 at) {
+        dot->setPosition(at);
+        canvas->begin();
+        canvas->drawNode(*dot);
+        canvas->end();
+    };
+    const Step steps[] = {
+        {"a dot drawn", [&] { drawDot({10, 10}); }, dotBox},
+        {"two dots",
+         [&] {
+             dot->setPosition(4, 16);
+             canvas->drawNode(*dot);
+             dot->setPosition(10, 10);
+             canvas->drawNode(*dot);
+         },
+         PixelBox{0, 0, 14, 14}},
+        {"a pass drawing nothing", [&] { canvas->begin(), canvas->end(); }, nothing},
+        {"a clear as new", [&] { canvas->clear(0, 0, 0, 0); }, PixelBox{0, 0, 14, 14}},
+        {"a clear", [&] { canvas->clear(0, 0, 1, 1); }, whole},
+        {"a dot cleared to that colour again", [&] { drawDot({10, 10}), canvas->clear(0, 0, 1, 1); }, dotBox},
+        {"drawn by hand", [&] { cairo_paint(canvas->renderer()->context()), canvas->end(); }, whole},
+        {"cleared after that", [&] { canvas->clear(0, 0, 1, 1); }, whole},
+        {"drawn off the canvas", [&] { drawDot({-40, 10}); }, nothing},
+    };
+    const Texture& tex = *canvas->getTexture();
+    for (const Step& s : steps) {
+        const uint64_t before = tex.version();
+        s.draw();
+        ASSERT_GT(tex.version(), before) << s.what;
+        std::optional<PixelBox> changed = tex.changedBetween(before, tex.version());
+        ASSERT_TRUE(changed) << s.what;
+        EXPECT_EQ(changed->empty(), s.changed->empty()) << s.what;
+        if (!s.changed->empty()) {
+            EXPECT_EQ(*changed, *s.changed) << s.what;
+        }
+    }
+    // Since a version long gone, or one to come, it cannot tell.
+    const uint64_t old = tex.version();
+    for (int i = 0; i < 40; ++i) drawDot({10, 10});
+    EXPECT_FALSE(tex.changedBetween(old, tex.version()));
+    EXPECT_FALSE(tex.changedBetween(tex.version(), tex.version() + 1));
+    EXPECT_EQ(tex.changedBetween(tex.version() - 2, tex.version()), dotBox);
+    EXPECT_TRUE(tex.changedBetween(tex.version(), tex.version())->empty());
 }
