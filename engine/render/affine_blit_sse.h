@@ -210,9 +210,11 @@ inline bool magnifies(uint32_t du) { return int32_t(du) > 0 && du < 0x10000; }
 
 // blitTaps for a magnified upright row (magnifies(du)), four pixels a step: every pixel between
 // two texel columns mixes the same two columns' vertical mixes, so each column's is made once,
-// with blitUpright's arithmetic, and kept for the pixels that sample it.
+// with blitUpright's arithmetic, and kept for the pixels that sample it. Kept out of the row
+// functions that call it: the browser makes a function's fast code while the page runs, on the
+// page's one core, and the row functions are the ones it makes first.
 template <bool kAdd, Mod kMod>
-void blitMagnified(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
+__attribute__((noinline)) void blitMagnified(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
                    const Lanes& f) {
     const int ty = int32_t(v) >> 16;
     if (ty < 0 || ty >= s.h - 1 || s.w < 2) return blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, 0, f);  // an edge row
