@@ -212,7 +212,8 @@ inline bool magnifies(uint32_t du) { return int32_t(du) > 0 && du < 0x10000; }
 // two texel columns mixes the same two columns' vertical mixes, so each column's is made once,
 // with blitUpright's arithmetic, and kept for the pixels that sample it. Kept out of the row
 // functions that call it: the browser makes a function's fast code while the page runs, on the
-// page's one core, and the row functions are the ones it makes first.
+// page's one core, and folded into each row function it made those longer to make (the first
+// frame after the splash paid for it).
 template <bool kAdd, Mod kMod>
 __attribute__((noinline)) void blitMagnified(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
                    const Lanes& f) {
