@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "desktop/oom_guard.h"
@@ -36,22 +37,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Missing or broken pictures of the pack show as stand-ins of the size its manifest gives.
+// Missing or broken pictures of the pack show as stand-ins of the size its manifest gives. The
+// manifest is long: read when a picture first needs a stand-in, not at every start (the page
+// would also make fast code of the whole start-up around its reading loop, on the splash's core).
 void standInsFromManifest(const std::string& assets) {
     std::string manifest = (fs::path(assets) / "manifest").string();
     std::error_code ec;
     if (!fs::is_regular_file(manifest, ec)) manifest = CAKEPARTY_MANIFEST;
-    std::string why;
-    auto sizes = std::make_shared<std::unordered_map<std::string, engine::Size>>();
-    for (const auto& e : assetgen::readManifest(manifest, &why))
-        if (assetgen::kindHasSize(e.kind) && e.width > 0 && e.height > 0)
-            (*sizes)[e.name] = {float(e.width), float(e.height)};
-    if (sizes->empty()) engine::diag::report(manifest, "no picture sizes for stand-ins: " + why);
-    engine::TextureCache::getInstance().setStandIns([sizes](const std::string& file) -> std::optional<engine::Size> {
-        const auto it = sizes->find(file);
-        if (it == sizes->end()) return std::nullopt;
-        return it->second;
-    });
+    struct Sizes {
+        std::once_flag read;
+        std::unordered_map<std::string, engine::Size> of;
+    };
+    auto sizes = std::make_shared<Sizes>();
+    engine::TextureCache::getInstance().setStandIns(
+        [manifest, sizes](const std::string& file) -> std::optional<engine::Size> {
+            std::call_once(sizes->read, [&] {
+                std::string why;
+                for (const auto& e : assetgen::readManifest(manifest, &why))
+                    if (assetgen::kindHasSize(e.kind) && e.width > 0 && e.height > 0)
+                        sizes->of[e.name] = {float(e.width), float(e.height)};
+                if (sizes->of.empty()) engine::diag::report(manifest, "no picture sizes for stand-ins: " + why);
+            });
+            const auto it = sizes->of.find(file);
+            if (it == sizes->of.end()) return std::nullopt;
+            return it->second;
+        });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "web/web_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <emscripten.h>
 #include <wasm_simd128.h>
@@ -79,8 +80,13 @@ void WebView::prepare(const Screen& screen) {
     fitOutput(ow, oh);
     // The canvas's first put of its whole size makes its store, which costs as much as drawing
     // a busy frame: done now, in black, while the page is still starting.
+    // Doubled by copies, not filled pixel by pixel: a loop run millions of times at the start has
+    // the browser make fast code of the whole start-up (much inlined into it), on the core the
+    // splash's frames need, for code that never runs again.
     auto* px = reinterpret_cast<uint32_t*>(rgba_.data());
-    std::fill(px, px + size_t(ow) * oh, 0xff000000u);
+    const size_t n = size_t(ow) * oh;
+    if (n > 0) px[0] = 0xff000000u;
+    for (size_t done = 1; done < n; done *= 2) std::memcpy(px + done, px, std::min(done, n - done) * sizeof(uint32_t));
     cakeCanvasPut(rgba_.data(), ow, oh, 0, 0, ow, oh, 0);
 }
 

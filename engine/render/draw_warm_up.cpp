@@ -13,20 +13,19 @@ namespace {
 
 // A sprite-like picture: clear around, a soft edge, one flat colour inside with a patch of
 // detail, so that the samplers take each of their branches (clear, plain, filtered).
-TexturePtr warmUpPicture() {
-    constexpr int kSide = 96;
-    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4, 0);
-    for (int y = 6; y < kSide - 6; ++y)
-        for (int x = 6; x < kSide - 6; ++x) {
-            uint8_t* p = &rgba[(size_t(y) * kSide + x) * 4];
-            const bool edge = x == 6 || y == 6 || x == kSide - 7 || y == kSide - 7;
-            const bool detail = x > 40 && x < 60 && y > 30 && y < 50;
+TexturePtr warmUpPicture(int side) {
+    std::vector<uint8_t> rgba(size_t(side) * side * 4, 0);
+    for (int y = 6; y < side - 6; ++y)
+        for (int x = 6; x < side - 6; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            const bool edge = x == 6 || y == 6 || x == side - 7 || y == side - 7;
+            const bool detail = x > side * 5 / 12 && x < side * 5 / 8 && y > side * 5 / 16 && y < side * 25 / 48;
             p[0] = uint8_t(detail ? 150 + (x % 7) * 10 : 230);
             p[1] = uint8_t(detail ? (x * y) % 200 : 120);
             p[2] = 60;
             p[3] = edge ? 128 : 255;
         }
-    return Texture::fromRGBA(kSide, kSide, rgba);
+    return Texture::fromRGBA(side, side, rgba);
 }
 
 // The places a picture is drawn at: on whole pixels, stretched in height, enlarged unevenly,
@@ -74,16 +73,32 @@ constexpr int kRound = kPlaces * kModes + 1 + kFrames;
 // A browser makes a call's code at its first run and its fast code once it has run a while:
 // the first round runs each call once, the next rounds a few times.
 constexpr int kRounds = 4;
+// Before them, each place in every mode on a tiny picture, a place a step: the fast code of a
+// call made through a pointer is made for the targets it has met, and one it meets later throws
+// that code away, in the frame that meets it, to be made again.
+constexpr int kSeedSteps = kPlaces;
+
+void seed(int where) {
+    const TexturePtr picture = warmUpPicture(16);
+    if (!picture) return;
+    Renderer r(256, 256);
+    r.clear({30, 60, 90, 255});
+    for (int mode = 0; mode < kModes; ++mode) drawOnce(r, *picture, where, mode);
+    r.fillRect(Rect(2, 2, 10, 8), AffineTransform::scaling(2, 2), {250, 200, 100, 255}, 180);
+    r.flush();
+}
 
 }  // namespace
 
-int drawWarmUpSteps() { return kRounds * kRound; }
+int drawWarmUpSteps() { return kSeedSteps + kRounds * kRound; }
 
 void warmUpDrawing(int step) {
     if (step < 0 || step >= drawWarmUpSteps()) return;
+    if (step < kSeedSteps) return seed(step);
+    step -= kSeedSteps;
     const int times = step < kRound ? 1 : 4;
     step %= kRound;
-    const TexturePtr picture = warmUpPicture();
+    const TexturePtr picture = warmUpPicture(96);
     if (!picture) return;
     // Placed at twice the size on a frame of one pixel a point: the pixels a sharp screen's draw,
     // through the same code, without a frame of two pixels a point, whose making raises the

@@ -1,12 +1,18 @@
 #include "game/app/warm_up.h"
 
 #include <iterator>
+#include <memory>
+#include <vector>
 
+#include "engine/core/actions.h"
+#include "engine/core/layer.h"
 #include "engine/fx/particles/particle_config.h"
 #include "engine/fx/skeleton/skeleton_files.h"
 #include "engine/fx/skeleton/skeleton_node.h"
 #include "engine/render/renderer.h"
 #include "engine/render/label.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/sprite.h"
 #include "game/phases/girl.h"
 #include "game/phases/phase_values.h"
 
@@ -51,6 +57,16 @@ constexpr LabelStyle kLabelStyles[] = {
     {kPopupFont, kPopupFontSize, kYesCaption},
 };
 
+// A node kind whose drawing only counts; each N is a drawing of its own to the call.
+template <int N>
+class CountedDraws : public engine::Node {
+public:
+    void draw(engine::Renderer&, const engine::AffineTransform&) override { draws_ += N; }
+
+private:
+    int draws_ = 0;
+};
+
 }  // namespace
 
 void preloadSkeletons() {
@@ -85,6 +101,48 @@ void warmUpFigures(int step) {
         figure->update(1.f / 60);
         figure->visit(r, engine::AffineTransform::scaling(0.1f, 0.1f));
     }
+}
+
+void warmUpDispatch() {
+    using namespace engine;
+    auto root = Node::create();
+    root->addChild(Node::create());
+    root->addChild(Sprite::createWithTexture(Texture::solid(4, 4, {200, 100, 50, 255})));
+    root->addChild(LayerColor::create({20, 40, 60, 255}, 4, 4));
+    root->addChild(RenderTexture::create(4, 4));
+    // Kinds of its own stand in for the rest (a particle system made here would take the next
+    // of the game's particle seeds).
+    root->addChild(std::make_shared<CountedDraws<1>>());
+    root->addChild(std::make_shared<CountedDraws<2>>());
+    const auto s = [](float d) { return ScaleTo::create(d, 1.1f); };
+    const std::vector<ActionPtr> actions = {
+        Sequence::create(DelayTime::create(0.1f), MoveTo::create(0.1f, {3, 4}), s(0.1f), FadeIn::create(0.1f),
+                         RotateBy::create(0.1f, 30), EaseElasticInOut::create(s(0.1f), 0.3f), Show::create(),
+                         Hide::create(), EaseBackOut::create(s(0.1f)), CallFunc::create([] {}),
+                         Spawn::create(RotateTo::create(0.1f, 10), FadeOut::create(0.1f)),
+                         Repeat::create(ScaleBy::create(0.05f, 1.1f), 2), JumpBy::create(0.1f, {2, 0}, 3, 1),
+                         Place::create({1, 2})),
+        RepeatForever::create(Sequence::create(DelayTime::create(0.1f), s(0.1f))),
+        RepeatForever::create(RotateBy::create(0.2f, 90)),
+        RepeatForever::create(s(0.15f)),
+        RepeatForever::create(FadeTo::create(0.1f, 100)),
+        RepeatForever::create(MoveBy::create(0.1f, {1, 1})),
+        RepeatForever::create(EaseBackOut::create(s(0.1f))),
+    };
+    const NodePtr target = Node::create();
+    for (const ActionPtr& a : actions) a->startWithTarget(target.get());
+    // Drawn far off the frame: each kind's drawing is called, and no picture is laid, whose
+    // ways of drawing warm up in steps of their own (engine::warmUpDrawing).
+    Renderer r(16, 16);
+    r.setWaitForPictures(false);
+    const AffineTransform away = AffineTransform::translation(-1000, -1000);
+    // Short steps: each member is met part-way as well as at its end.
+    for (int k = 0; k < 40; ++k) {
+        for (const ActionPtr& a : actions) a->step(0.04f);
+        root->visit(r, away);
+    }
+    for (const ActionPtr& a : actions) a->stop();
+    r.flush();
 }
 
 int labelFontCount() { return int(std::size(kLabelStyles)); }

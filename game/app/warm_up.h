@@ -19,6 +19,11 @@ int figureWarmUpSteps();
 /// some times. The browser makes faster code of what runs often, on another thread, which on
 /// one core takes the frames' time: the figures' code is then made while the splash is still.
 void warmUpFigures(int step);
+/// A throwaway tree of each kind of node, running each kind of action, stepped and drawn off
+/// the screen before the splash's first frame. The browser's fast code of a call through a
+/// pointer is made for the targets it has met so far, and a scene that brings a new kind
+/// throws that code away in its first frames; met all at once, the call stays general.
+void warmUpDispatch();
 /// How many label styles the scenes use.
 int labelFontCount();
 /// Sets up, on this thread, the font of label style `k` (a few ms each, the first the most).

@@ -11,6 +11,10 @@
 engine::ScenePtr SplashScreen::createScene() { return cakeparty::makeScene<SplashScreen>(); }
 
 bool SplashScreen::init() {
+    // Before any picture is decoded or drawn, each kind of call once (see warmUpDispatch): the
+    // particle files' unpacking calls the pictures' decompressor through another allocator.
+    cakeparty::prepareMenuParticles();
+    cakeparty::warmUpDispatch();
     const auto win = engine::Director::getInstance()->getWinSize();
     const auto ds = cakeparty::designScale();
     auto sprite = engine::Sprite::create("Splash.png");
@@ -28,7 +32,6 @@ bool SplashScreen::init() {
     // first steps are the slowest.
     schedule([k = 0](float) mutable { cakeparty::prepareLabelFont(k++); }, "prepareLabelFonts", 0,
              unsigned(cakeparty::labelFontCount() - 1), 0.2f);
-    scheduleOnce([](float) { cakeparty::prepareMenuParticles(); }, 2.0f, "prepareMenuParticles");
     // The other scenes' particle files, a file a frame. Early enough that what the browser does
     // after reading them (it makes faster code of the reader, on another thread, which on one
     // core takes the frames' time) is over long before the main screen is built.
