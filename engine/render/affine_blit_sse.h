@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <vector>
+
 #include "engine/render/affine_blit_rows.h"
 
 namespace engine::blit {
@@ -74,12 +76,12 @@ inline void put4(uint32_t* out, __m128i lo, __m128i hi) {
     const __m128i s = _mm_packus_epi16(lo, hi);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) == 0xffff) return;
     auto* at = reinterpret_cast<__m128i*>(out);
-    const __m128i d = _mm_loadu_si128(at);
     if constexpr (kAdd) {
-        _mm_storeu_si128(at, _mm_adds_epu8(d, s));
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), s));
     } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_set1_epi8(-1))) & 0x8888) == 0x8888) {
-        _mm_storeu_si128(at, s);  // opaque: nothing of the target shows through
+        _mm_storeu_si128(at, s);  // opaque: nothing of the target shows through, nor is it read
     } else {
+        const __m128i d = _mm_loadu_si128(at);
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
         const auto over = [&](__m128i c, __m128i t) {
             const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
@@ -203,6 +205,75 @@ void blitUpright(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uin
     if (x < x1) blitTaps<kAdd, kMod>(s, out, x, x1, u, v, du, 0, f);
 }
 
+// Whether an upright row's step `du` is under a texel, left to right: the picture magnified.
+inline bool magnifies(uint32_t du) { return int32_t(du) > 0 && du < 0x10000; }
+
+// blitTaps for a magnified upright row (magnifies(du)), four pixels a step: every pixel between
+// two texel columns mixes the same two columns' vertical mixes, so each column's is made once,
+// with blitUpright's arithmetic, and kept for the pixels that sample it. Kept out of the row
+// functions that call it: the browser makes a function's fast code while the page runs, on the
+// page's one core, and folded into each row function it made those longer to make (the first
+// frame after the splash paid for it).
+template <bool kAdd, Mod kMod>
+__attribute__((noinline)) void blitMagnified(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du,
+                   const Lanes& f) {
+    const int ty = int32_t(v) >> 16;
+    if (ty < 0 || ty >= s.h - 1 || s.w < 2) return blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, 0, f);  // an edge row
+    // The pixels [a, b) whose two texel columns both lie inside the picture.
+    const int64_t u0 = int32_t(u), step = du, n = x1 - x0;
+    const auto from = [&](int64_t at) { return at <= u0 ? int64_t(0) : std::min(n, (at - u0 + step - 1) / step); };
+    const int a = x0 + int(from(0)), b = x0 + int(from(int64_t(s.w - 1) << 16));
+    if (b - a < 4) return blitTaps<kAdd, kMod>(s, out, x0, x1, u, v, du, 0, f);
+    if (a > x0) blitTaps<kAdd, kMod>(s, out, x0, a, u, v, du, 0, f);
+    uint32_t ua = u + uint32_t(a - x0) * du;
+    const int c0 = int32_t(ua) >> 16, c1 = (int32_t(ua + uint32_t(b - 1 - a) * du) >> 16) + 1;
+    // Columns c0..c1, each as four 16-bit channels: the top texel mixed with the one below.
+    thread_local std::vector<uint64_t> mixed;
+    if (mixed.size() < size_t(c1 - c0 + 2)) mixed.resize(size_t(c1 - c0 + 2));
+    const unsigned char* r0 = s.data + size_t(ty) * s.stride;
+    const unsigned char* r1 = r0 + s.stride;
+    const __m128i zero = _mm_setzero_si128(), wy = _mm_set1_epi16(short((v >> 9) & 0x7f));
+    const auto mix = [&](__m128i t, __m128i b) {
+        t = _mm_unpacklo_epi8(t, zero);
+        return _mm_add_epi16(t, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(b, zero), t), wy), 7));
+    };
+    int c = c0;
+    for (; c + 1 <= c1; c += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed.data() + (c - c0)),
+                         mix(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + size_t(c) * 4)),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + size_t(c) * 4))));
+    if (c == c1)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(mixed.data() + (c - c0)),
+                         mix(_mm_cvtsi32_si128(int(reinterpret_cast<const uint32_t*>(r0)[c])),
+                             _mm_cvtsi32_si128(int(reinterpret_cast<const uint32_t*>(r1)[c]))));
+    const auto pairAt = [&](uint32_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + ((int32_t(at) >> 16) - c0)));
+    };
+    const __m128i steps = _mm_set1_epi32(int(4 * du)), seven = _mm_set1_epi32(0x7f);
+    __m128i us = _mm_setr_epi32(int(ua), int(ua + du), int(ua + 2 * du), int(ua + 3 * du));
+    // The four pixels' weights, each spread over its pixel's four channels; the same for every
+    // four where four steps make whole texels (twice the size, four times).
+    __m128i wlo, whi;
+    const auto weigh = [&] {
+        const __m128i w = _mm_and_si128(_mm_srli_epi32(us, 9), seven);
+        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+        wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+    };
+    const bool steady = ((4 * du) & 0xffff) == 0;
+    weigh();
+    int x = a;
+    for (; x + 4 <= b; x += 4, ua += 4 * du, us = _mm_add_epi32(us, steps)) {
+        const __m128i p0 = pairAt(ua), p1 = pairAt(ua + du), p2 = pairAt(ua + 2 * du), p3 = pairAt(ua + 3 * du);
+        if (!steady) weigh();
+        const auto filter = [](__m128i p, __m128i q, __m128i wx) {
+            const __m128i left = _mm_unpacklo_epi64(p, q), right = _mm_unpackhi_epi64(p, q);
+            return _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), 7));
+        };
+        put4<kAdd>(out + x, modulate<kMod>(filter(p0, p1, wlo), f), modulate<kMod>(filter(p2, p3, whi), f));
+    }
+    if (x < x1) blitTaps<kAdd, kMod>(s, out, x, x1, ua, v, du, 0, f);
+}
+
 // A row: the four-at-a-time path for what lies over the picture when the samples fall on
 // whole texel columns, blitUpright for other upright maps.
 // `turned(s, out, x0, x1, u, v, du, dv, f)` draws the rows that step down the picture.
@@ -224,6 +295,7 @@ void blitRow(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_
             return;
         }
     }
+    if (dv == 0 && magnifies(du)) return blitMagnified<kAdd, kMod>(s, out, x0, x1, u, v, du, f);
     if (dv == 0) return blitUpright<kAdd, kMod>(s, out, x0, x1, u, v, du, f);
     turned(s, out, x0, x1, u, v, du, dv, f);
 }

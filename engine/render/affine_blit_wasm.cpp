@@ -153,8 +153,9 @@ struct Wide {
     template <bool kAdd, Mod kMod>
     static void row(const Source& s, uint32_t* out, int x0, int x1, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                     const Factors& f) {
-        // A step of a whole texel may fall on whole columns, which blitRow takes four at a time.
-        if (dv == 0 && du != 0x10000) return blitUprightWide<kAdd, kMod>(s, out, x0, x1, u, v, du, lanes(f));
+        // A step of a whole texel may fall on whole columns, which blitRow takes four at a time,
+        // as it does magnified rows.
+        if (dv == 0 && du != 0x10000 && !magnifies(du)) return blitUprightWide<kAdd, kMod>(s, out, x0, x1, u, v, du, lanes(f));
         blitRow<kAdd, kMod>(s, out, x0, x1, u, v, du, dv, lanes(f), blitTapsCells<kAdd, kMod>);
     }
 };

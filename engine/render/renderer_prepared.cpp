@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/render/affine_blit.h"
 #include "engine/render/copies_ahead.h"
@@ -88,19 +90,45 @@ void paintThrough(cairo_t* cr, cairo_surface_t* surface, float x0, float y0, flo
     cairo_restore(cr);
 }
 
-// Whether every pixel of `s` is opaque.
-bool opaque(cairo_surface_t* s) {
+// The rows of a prepared copy that are not all opaque, kept on it when they are few: a scene's
+// background is opaque but for a seam, and blitted over at full strength its opaque rows are
+// simply copied (over an opaque pixel gives that pixel), at a fraction of blending them.
+struct ClearRows {
+    std::vector<std::pair<int, int>> bands;  // [y0, y1), in order
+};
+const cairo_user_data_key_t kClearRows{};
+
+// Fills `bands` with the bands of rows of `s` holding a pixel not fully opaque; false, the
+// look stopped, once they are more than a few (an eighth of the rows, or 16 bands).
+bool rowsNotOpaque(cairo_surface_t* s, std::vector<std::pair<int, int>>& bands) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
+    constexpr size_t kMostBands = 16;
+    int rows = 0;
     for (int y = 0; y < h; ++y) {
         // A row's pixels and-ed together, which vectorises, rather than stopping at the first.
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         uint32_t all = ~0u;
         for (int x = 0; x < w; ++x) all &= row[x];
-        if ((all >> 24) != 255) return false;
+        if ((all >> 24) == 255) continue;
+        if (8 * ++rows > h) return false;
+        if (!bands.empty() && bands.back().second == y) ++bands.back().second;
+        else bands.emplace_back(y, y + 1);
+        if (bands.size() > kMostBands) return false;
     }
     return true;
+}
+
+void keepClearRows(cairo_surface_t* copy, std::vector<std::pair<int, int>> bands) {
+    auto* kept = new ClearRows{std::move(bands)};
+    if (cairo_surface_set_user_data(copy, &kClearRows, kept, [](void* p) { delete static_cast<ClearRows*>(p); }) !=
+        CAIRO_STATUS_SUCCESS)
+        delete kept;
+}
+
+const ClearRows* clearRows(cairo_surface_t* copy) {
+    return static_cast<const ClearRows*>(cairo_surface_get_user_data(copy, &kClearRows));
 }
 
 // Paints `copy`, its origin at (x, y) target pixels unscaled, over the target rectangle `r`
@@ -125,6 +153,39 @@ void blitCopy(cairo_t* cr, cairo_surface_t* copy, double x, double y, Rect r, ca
     cairo_restore(cr);
 }
 
+// blitCopy over at full strength of a copy whose rows `rows` names: its opaque rows replace
+// what is under them, the others are blended.
+void blitCopyByRows(cairo_t* cr, cairo_surface_t* copy, Rect r, const ClearRows& rows,
+                    const std::vector<PixelBox>* clip) {
+    const int x0 = int(r.origin.x), y0 = int(r.origin.y), h = cairo_image_surface_get_height(copy);
+    const PixelBox all{x0, y0, x0 + cairo_image_surface_get_width(copy), y0 + h};
+    std::vector<PixelBox> boxes;
+    const auto band = [&](int from, int to, cairo_operator_t op) {
+        if (from >= to) return;
+        const PixelBox rowsBox{all.x0, y0 + from, all.x1, y0 + to};
+        boxes.clear();
+        if (!clip) boxes.push_back(rowsBox);
+        else
+            for (const PixelBox& b : *clip)
+                if (const PixelBox part = b.intersect(rowsBox); !part.empty()) boxes.push_back(part);
+        if (boxes.empty()) return;
+        // Our blit keeps to the boxes, cairo to its clip.
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, rowsBox.x0, rowsBox.y0, rowsBox.x1 - rowsBox.x0, to - from);
+        cairo_clip(cr);
+        blitCopy(cr, copy, x0, y0, r, op, 255, &boxes);
+        cairo_restore(cr);
+    };
+    int y = 0;
+    for (const auto& [from, to] : rows.bands) {
+        band(y, from, CAIRO_OPERATOR_SOURCE);
+        band(from, to, CAIRO_OPERATOR_OVER);
+        y = to;
+    }
+    band(y, h, CAIRO_OPERATOR_SOURCE);
+}
+
 // Sub-pixel places closer than this draw the same: cairo's bilinear weights have 7 bits.
 constexpr float kPlaceSteps = 128;
 
@@ -140,7 +201,10 @@ cairo_surface_t* makePreparedCopy(cairo_surface_t* surface, const CopyPlan& plan
     paintThrough(cr, surface, plan.x0, plan.y0, plan.x1, plan.y1, plan.whole, plan.toCopy, 255, CAIRO_OPERATOR_OVER);
     cairo_destroy(cr);
     cairo_surface_flush(copy);
-    *opaqueCopy = opaque(copy);
+    std::vector<std::pair<int, int>> bands;
+    const bool few = rowsNotOpaque(copy, bands);
+    *opaqueCopy = few && bands.empty();
+    if (few && !bands.empty()) keepClearRows(copy, std::move(bands));
     return copy;
 }
 
@@ -222,7 +286,9 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
         s.count = s.frame + 1 >= frames_ || scale() <= 1 ? s.count + 1 : 1;
         s.frame = frames_;
         // A big one seen again, so staying put, is made on the worker for the next sighting.
-        const bool due = s.count >= (clip() ? 2 : 3);
+        // Where our blit resamples the whole picture, drawn clipped it gives the pixels its copy
+        // would, so a clipped sighting waits its turn like any other.
+        const bool due = s.count >= (clip() && !(whole && blitBeatsUprightScaling()) ? 2 : 3);
         copy = ahead_.take(key, due, &solidCopy);
         if (!copy && !due) {
             if (seen_.size() > 4096) seen_.clear();
@@ -240,8 +306,10 @@ void Renderer::drawPrepared(cairo_surface_t* surface, Rect src, const AffineTran
     }
     // An opaque copy drawn over at full strength simply replaces what is under it.
     const bool replaces = op == CAIRO_OPERATOR_OVER && opacity == 255 && solidCopy;
-    blitCopy(cr(), copy, ix0, iy0, {float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)},
-             replaces ? CAIRO_OPERATOR_SOURCE : op, opacity, clip());
+    const Rect at{float(ix0), float(iy0), float(ix1 - ix0), float(iy1 - iy0)};
+    if (const ClearRows* rows = clearRows(copy); rows && op == CAIRO_OPERATOR_OVER && opacity == 255)
+        return blitCopyByRows(cr(), copy, at, *rows, clip());
+    blitCopy(cr(), copy, ix0, iy0, at, replaces ? CAIRO_OPERATOR_SOURCE : op, opacity, clip());
 }
 
 void Renderer::drawStamp(const Texture& tex, const AffineTransform& nodeToWorld, uint8_t opacity, Color3B tint,

@@ -525,3 +525,29 @@ TEST(FrameDamage, AWholeTileUnderALaterCoverIsLeftOutAndTheFrameColourOnlyWhereN
     }
     EXPECT_EQ(filled, whole.area() - int64_t(100 - 32) * (48 - 16));
 }
+
+TEST(FrameDamage, ABackgroundOpaqueButForASeamKeepsTheWholeRedrawsPixelsWhenCopiedRowByRow) {
+    // Its prepared copy replaces what is under its opaque rows and blends the seam's: clipped to
+    // what a moving thing damages, at either pixel density, as drawing it whole gives.
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint8_t a = y == 40 || y == 41 || y == 90 ? 120 : 255;  // the seams
+            uint8_t* p = &px[(size_t(y) * kSide + x) * 4];
+            p[0] = uint8_t(x * 2 * a / 255), p[1] = uint8_t(y * 2 * a / 255), p[2] = uint8_t(90 * a / 255), p[3] = a;
+        }
+    const TexturePtr back = Texture::fromRGBA(kSide, kSide, px), pic = ramp(12, 10, 200);
+    const AffineTransform scaled = AffineTransform::translation(-9.3f, -7.6f).after(AffineTransform::scaling(1.2f, 1.15f));
+    const FrameCalls scene = [&](Renderer& r, int n) {
+        r.fillRect(Rect(0, 0, kSide, kSide), AffineTransform::identity(), {30, 200, 40, 255});
+        r.drawTexture(*back, Rect(0, 0, kSide, kSide), scaled);
+        r.drawTexture(*pic, Rect(0, 0, 12, 10), AffineTransform::translation(8.f + 9 * n, 30.f + 5 * n));
+    };
+    for (const float scale : {1.f, 2.f}) {
+        Renderer r(kSide, kSide, scale);
+        for (int n = 0; n < 6; ++n) {
+            drawFrame(r, scene, n);
+            EXPECT_EQ(difference(r.readPixels(), drawnWhole(scene, n, scale)), "") << "scale " << scale << ", frame " << n;
+        }
+    }
+}

@@ -247,6 +247,10 @@ TEST(AffineBlit, EveryWayDrawsThePlainWaysPixels) {
          BlitEdge::cut},
         {"magnified, cut, to the right and bottom edges", {9, 0, 0, 9, -190.5f, -120.5f}, 255, CAIRO_OPERATOR_OVER, {},
          false, BlitEdge::cut},
+        // Magnified rows mix each texel column once, for all the pixels between it and the next.
+        {"twice on whole pixels, faded", {2, 0, 0, 2, -6, -4}, 90, CAIRO_OPERATOR_OVER, {}, false, BlitEdge::cut},
+        {"a little magnified, added, clipped", {1.1f, 0, 0, 1.3f, 2.3f, 1.7f}, 255, CAIRO_OPERATOR_ADD, {}, true},
+        {"magnified and mirrored", {-2.5f, 0, 0, 2.5f, 44.2f, -3.1f}, 255, CAIRO_OPERATOR_OVER, {}, false},
     };
     const PixelBox box{7, 5, 29, 40};
     for (const TexturePtr& tex :
