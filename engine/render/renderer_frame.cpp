@@ -20,6 +20,13 @@ void forgetPixels(DrawCommand& c) {
 
 bool wholeOnly(const std::vector<PixelBox>& boxes, PixelBox whole) { return boxes.size() == 1 && boxes[0] == whole; }
 
+// The pixels of boxes that do not overlap.
+int64_t areaOf(const std::vector<PixelBox>& boxes) {
+    int64_t a = 0;
+    for (const PixelBox& b : boxes) a += b.area();
+    return a;
+}
+
 // Copies the boxes of `from` into `to`, two ARGB32 surfaces of one size.
 void copyBoxes(cairo_surface_t* from, cairo_surface_t* to, const std::vector<PixelBox>& boxes) {
     cairo_surface_flush(from);
@@ -173,14 +180,9 @@ bool Renderer::drawUnder(size_t end) {
     // On a frame of more pixels a point, an overlay coming over a frame that already shows most
     // of what lies under it (a glow over the party) starts from the frame's pixels, as exact as
     // they are, rather than drawing all of those again.
-    const auto area = [](const std::vector<PixelBox>& boxes) {
-        int64_t a = 0;
-        for (const PixelBox& b : boxes) a += b.area();
-        return a;
-    };
-    if (scale() > 1 && 2 * area(damage) > whole.area() && shownKnown_ && shownColor_ == frameColor_) {
+    if (scale() > 1 && 2 * areaOf(damage) > whole.area() && shownKnown_ && shownColor_ == frameColor_) {
         std::vector<PixelBox> fromFrame = damageRects(changedBoxes(shown_, calls, whole, inPlace()), whole);
-        if (2 * area(fromFrame) < area(damage)) {
+        if (2 * areaOf(fromFrame) < areaOf(damage)) {
             copyBoxes(frame(), under_.surface, {whole});
             damage.swap(fromFrame);
             kept = wholeOnly(damage, whole) || shownExact_;
@@ -259,8 +261,7 @@ bool Renderer::redraw(std::span<const DrawCommand> calls, const std::vector<Pixe
             // whole and whose drawing clipped may differ in the last bit (cairo's resampling).
             if (inside != d.box.area() || clipsExactly(d)) {
                 clips_.swap(shows_);
-                inside = 0;
-                for (const PixelBox& b : clips_) inside += b.area();
+                inside = areaOf(clips_);
             }
         }
         if (inside == d.box.area()) {
